@@ -1,0 +1,10 @@
+// Registers every scene the game ships with the runtime, in build order.
+#pragma once
+
+namespace content {
+
+// Registers the scene builders with the current runtime. Safe to call again on a
+// fresh runtime (each runtime has its own registry).
+void RegisterScenes();
+
+} // namespace content

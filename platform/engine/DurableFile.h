@@ -1,0 +1,39 @@
+// Crash-safe file replacement for engine files that hold what the player earned (the
+// preference store), and the "set a damaged file aside" step that goes with it.
+//
+// Usage:
+//   std::string error;
+//   if (!rw::DurableFile::Replace(file, text, file.string() + ".bak", &error))
+//       rw::Log::Error("could not write " + file.string() + ": " + error);
+//   auto moved = rw::DurableFile::MoveAside(file, ".damaged", &error);  // "<file>.damaged-<n>"
+//
+// Contract:
+// - Replace creates missing directories, writes `contents` to a temporary file in the
+//   same directory, flushes it to disk, keeps the file it replaces as `backup` (a hard
+//   link, or a flushed copy where links are not possible, put in place by an atomic
+//   rename), renames the temporary over `file` and flushes the directory. At every
+//   instant `file` holds the old or the new contents, never a mix, and `backup` is
+//   never partial. No backup is made when `backup` is empty or `file` is not a regular
+//   file; a failed backup step is a logged warning, not a failed write.
+// - On failure Replace returns false, removes its temporary, leaves `file` as it was and
+//   puts the reason (with the path and the system's message) in `error`.
+// - MoveAside renames `file` (a file or a directory) to "<file><suffix>-<n>" with the
+//   first unused n >= 1 and never replaces anything that exists; it returns the new
+//   path, or nothing with `error` set.
+// - Blocking system calls on the caller's thread; no exceptions.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace rw::DurableFile {
+
+bool Replace(const std::filesystem::path& file, std::string_view contents,
+             const std::filesystem::path& backup, std::string* error);
+
+std::optional<std::filesystem::path> MoveAside(const std::filesystem::path& file,
+                                               std::string_view suffix, std::string* error);
+
+} // namespace rw::DurableFile

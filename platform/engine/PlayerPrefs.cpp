@@ -1,0 +1,553 @@
+// The preference store (values, loading with damage recovery, durable writes) and the
+// PlayerPrefs facade the game calls.
+#include "engine/PlayerPrefs.h"
+
+#include <array>
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <fcntl.h>
+#include <limits>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/DurableFile.h"
+#include "engine/Log.h"
+
+namespace rw {
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kFormat = "rinseworks-prefs";
+constexpr int kVersion = 1;
+// Far above any real store; keeps a foreign multi-gigabyte file from being read whole.
+constexpr off_t kMaxFileSize = 64 << 20;
+
+PreferenceStore* g_current = nullptr;
+
+using ValueMap = std::map<std::string, PreferenceStore::Value, std::less<>>;
+
+std::string Quoted(const fs::path& p) { return "'" + p.string() + "'"; }
+
+// ---- Checksum -------------------------------------------------------------------
+
+// CRC-32 (the common reflected 0xEDB88320 form), fed piece by piece.
+class Crc32 {
+public:
+    void Update(std::string_view data) {
+        static const std::array<uint32_t, 256> table = [] {
+            std::array<uint32_t, 256> t{};
+            for (uint32_t i = 0; i < 256; ++i) {
+                uint32_t c = i;
+                for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+                t[i] = c;
+            }
+            return t;
+        }();
+        for (unsigned char b : data) m_crc = table[(m_crc ^ b) & 0xFF] ^ (m_crc >> 8);
+    }
+    void Update(char tag) { Update(std::string_view(&tag, 1)); }
+    void Update(uint32_t v) {
+        char bytes[4];
+        for (int i = 0; i < 4; ++i) bytes[i] = static_cast<char>((v >> (8 * i)) & 0xFF);
+        Update(std::string_view(bytes, 4));
+    }
+    uint32_t Value() const { return m_crc ^ 0xFFFFFFFFu; }
+
+private:
+    uint32_t m_crc = 0xFFFFFFFFu;
+};
+
+uint32_t FloatBits(float f) {
+    uint32_t bits;
+    std::memcpy(&bits, &f, sizeof bits);
+    return bits;
+}
+
+float BitsToFloat(uint32_t bits) {
+    float f;
+    std::memcpy(&f, &bits, sizeof f);
+    return f;
+}
+
+// Over the values as bytes (little-endian lengths and bits), independent of the JSON
+// layout, so the checksum covers what is loaded rather than how it happens to be spelled.
+uint32_t ValuesChecksum(const ValueMap& values) {
+    Crc32 crc;
+    for (const auto& [key, value] : values) {
+        crc.Update(static_cast<uint32_t>(key.size()));
+        crc.Update(std::string_view(key));
+        if (const auto* i = std::get_if<int32_t>(&value)) {
+            crc.Update('i');
+            crc.Update(static_cast<uint32_t>(*i));
+        } else if (const auto* f = std::get_if<float>(&value)) {
+            crc.Update('f');
+            crc.Update(FloatBits(*f));
+        } else {
+            const auto& str = std::get<std::string>(value);
+            crc.Update('s');
+            crc.Update(static_cast<uint32_t>(str.size()));
+            crc.Update(std::string_view(str));
+        }
+    }
+    return crc.Value();
+}
+
+// ---- Text rules -----------------------------------------------------------------
+
+// Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF (what the
+// JSON writer accepts).
+bool IsValidUtf8(std::string_view s) {
+    size_t i = 0;
+    while (i < s.size()) {
+        unsigned char c = static_cast<unsigned char>(s[i]);
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        int extra;
+        uint32_t cp;
+        if (c >= 0xC2 && c <= 0xDF) {
+            extra = 1;
+            cp = c & 0x1F;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            extra = 2;
+            cp = c & 0x0F;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            extra = 3;
+            cp = c & 0x07;
+        } else {
+            return false;
+        }
+        if (i + static_cast<size_t>(extra) >= s.size()) return false;  // cut short
+        for (int k = 1; k <= extra; ++k) {
+            unsigned char cc = static_cast<unsigned char>(s[i + k]);
+            if ((cc & 0xC0) != 0x80) return false;
+            cp = (cp << 6) | (cc & 0x3F);
+        }
+        if ((extra == 2 && cp < 0x800) || (extra == 3 && cp < 0x10000) || cp > 0x10FFFF ||
+            (cp >= 0xD800 && cp <= 0xDFFF))
+            return false;
+        i += static_cast<size_t>(extra) + 1;
+    }
+    return true;
+}
+
+bool ParseHexBits(const std::string& s, uint32_t& bits) {
+    if (s.size() != 10 || s[0] != '0' || s[1] != 'x') return false;
+    bits = 0;
+    for (size_t i = 2; i < s.size(); ++i) {
+        char c = s[i];
+        uint32_t d;
+        if (c >= '0' && c <= '9') d = static_cast<uint32_t>(c - '0');
+        else if (c >= 'a' && c <= 'f') d = static_cast<uint32_t>(c - 'a' + 10);
+        else return false;
+        bits = (bits << 4) | d;
+    }
+    return true;
+}
+
+std::string HexBits(uint32_t bits) {
+    char buffer[16];
+    std::snprintf(buffer, sizeof buffer, "0x%08x", bits);
+    return buffer;
+}
+
+// ---- File form ------------------------------------------------------------------
+
+// One entry per line: small diffs and a file a person can read.
+std::string Serialize(const ValueMap& values) {
+    std::string out = "{\n  \"format\": \"" + std::string(kFormat) + "\",\n  \"version\": " +
+                      std::to_string(kVersion) + ",\n  \"values\": [";
+    bool first = true;
+    for (const auto& [key, value] : values) {
+        nlohmann::ordered_json entry;
+        entry["key"] = key;
+        if (const auto* i = std::get_if<int32_t>(&value)) {
+            entry["type"] = "int";
+            entry["value"] = *i;
+        } else if (const auto* f = std::get_if<float>(&value)) {
+            entry["type"] = "float";
+            // A float widens to double exactly and the writer prints doubles so they
+            // read back exactly; JSON has no spelling for NaN or infinity, so those
+            // keep their bit pattern.
+            if (std::isfinite(*f)) entry["value"] = static_cast<double>(*f);
+            else entry["value"] = HexBits(FloatBits(*f));
+        } else {
+            entry["type"] = "string";
+            entry["value"] = std::get<std::string>(value);
+        }
+        out += first ? "\n    " : ",\n    ";
+        out += entry.dump();
+        first = false;
+    }
+    out += first ? "],\n" : "\n  ],\n";
+    out += "  \"checksum\": " + std::to_string(ValuesChecksum(values)) + "\n}\n";
+    return out;
+}
+
+enum class ReadStatus { Ok, Missing, Damaged };
+
+struct ReadResult {
+    ReadStatus status = ReadStatus::Missing;
+    std::string reason;  // why it is damaged
+    ValueMap values;
+};
+
+ReadResult Damaged(std::string reason) {
+    ReadResult r;
+    r.status = ReadStatus::Damaged;
+    r.reason = std::move(reason);
+    return r;
+}
+
+bool DecodeEntry(const nlohmann::json& e, std::string& key, PreferenceStore::Value& value, std::string& why) {
+    if (!e.is_object()) return why = "an entry is not an object", false;
+    auto k = e.find("key"), t = e.find("type"), v = e.find("value");
+    if (k == e.end() || !k->is_string() || t == e.end() || !t->is_string() || v == e.end())
+        return why = "an entry lacks its key, type or value", false;
+    key = k->get<std::string>();
+    const std::string& type = t->get_ref<const std::string&>();
+    if (type == "int") {
+        int64_t n;
+        if (v->is_number_unsigned()) {
+            uint64_t u = v->get<uint64_t>();
+            if (u > static_cast<uint64_t>(std::numeric_limits<int32_t>::max()))
+                return why = "an int value is out of range", false;
+            n = static_cast<int64_t>(u);
+        } else if (v->is_number_integer()) {
+            n = v->get<int64_t>();
+        } else {
+            return why = "an int value is not an integer", false;
+        }
+        if (n < std::numeric_limits<int32_t>::min() || n > std::numeric_limits<int32_t>::max())
+            return why = "an int value is out of range", false;
+        value = static_cast<int32_t>(n);
+    } else if (type == "float") {
+        if (v->is_number()) {
+            double d = v->get<double>();
+            if (!std::isfinite(d) || std::fabs(d) > std::numeric_limits<float>::max())
+                return why = "a float value is out of range", false;
+            value = static_cast<float>(d);
+        } else if (uint32_t bits; v->is_string() && ParseHexBits(v->get<std::string>(), bits)) {
+            value = BitsToFloat(bits);
+        } else {
+            return why = "a float value is not a number", false;
+        }
+    } else if (type == "string") {
+        if (!v->is_string()) return why = "a string value is not a string", false;
+        value = v->get<std::string>();
+    } else {
+        return why = "an entry has the unknown type \"" + type + "\"", false;
+    }
+    return true;
+}
+
+ReadResult Parse(const std::string& text) {
+    nlohmann::json doc = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
+    if (doc.is_discarded()) return Damaged(text.empty() ? "empty" : "not valid JSON (truncated or foreign)");
+    if (!doc.is_object()) return Damaged("not a preference file");
+    auto format = doc.find("format");
+    if (format == doc.end() || !format->is_string() || *format != kFormat) return Damaged("not a preference file");
+    auto version = doc.find("version");
+    if (version == doc.end() || !version->is_number_integer() || *version != kVersion)
+        return Damaged("unsupported version " + (version == doc.end() ? std::string("(none)") : version->dump()));
+    auto values = doc.find("values");
+    auto checksum = doc.find("checksum");
+    if (values == doc.end() || !values->is_array() || checksum == doc.end() || !checksum->is_number_unsigned())
+        return Damaged("values or checksum missing");
+
+    ReadResult r;
+    for (const auto& e : *values) {
+        std::string key, why;
+        PreferenceStore::Value value;
+        if (!DecodeEntry(e, key, value, why)) return Damaged(why);
+        if (!r.values.emplace(std::move(key), std::move(value)).second) return Damaged("a key appears twice");
+    }
+    if (checksum->get<uint64_t>() != ValuesChecksum(r.values)) return Damaged("checksum mismatch");
+    r.status = ReadStatus::Ok;
+    return r;
+}
+
+ReadResult ReadPrefsFile(const fs::path& file) {
+    struct stat st {};
+    // ENOTDIR: a file where the data directory should be; the write reports that.
+    if (::lstat(file.c_str(), &st) != 0 && (errno == ENOENT || errno == ENOTDIR)) return {};
+    int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ENOENT) return {};  // a dangling link: nothing was ever there
+        return Damaged(std::string("unreadable: ") + std::strerror(errno));
+    }
+    std::string text;
+    bool ok = ::fstat(fd, &st) == 0;
+    int err = errno;
+    if (ok && !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return Damaged(S_ISDIR(st.st_mode) ? "a directory, not a file" : "not a regular file");
+    }
+    if (ok && st.st_size > kMaxFileSize) {
+        ::close(fd);
+        return Damaged("too large to be a preference file");
+    }
+    if (ok) {
+        text.reserve(static_cast<size_t>(st.st_size));
+        char buffer[1 << 16];
+        for (;;) {
+            ssize_t n = ::read(fd, buffer, sizeof buffer);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) {
+                ok = false;
+                err = errno;
+                break;
+            }
+            if (n == 0) break;
+            text.append(buffer, static_cast<size_t>(n));
+            if (text.size() > static_cast<size_t>(kMaxFileSize)) {
+                ::close(fd);
+                return Damaged("too large to be a preference file");
+            }
+        }
+    }
+    ::close(fd);
+    if (!ok) return Damaged(std::string("unreadable: ") + std::strerror(err));
+    try {
+        return Parse(text);
+    } catch (const std::exception& e) {  // the checks above should leave nothing to throw
+        return Damaged(std::string("unreadable contents: ") + e.what());
+    }
+}
+
+// Moves a damaged file aside and says so; false when it had to stay in place.
+bool SetAside(const fs::path& file, const std::string& what, const std::string& reason) {
+    std::string error;
+    if (auto moved = DurableFile::MoveAside(file, ".damaged", &error)) {
+        Log::Warning("The " + what + " " + Quoted(file) + " is damaged (" + reason + "); moved it to " +
+                     Quoted(*moved) + ".");
+        return true;
+    }
+    Log::Error("The " + what + " " + Quoted(file) + " is damaged (" + reason + ") and could not be moved aside (" +
+               error + "); it is left as it is and will not be written over. Move it away by hand.");
+    return false;
+}
+
+} // namespace
+
+// ---- PreferenceStore ------------------------------------------------------------
+
+PreferenceStore::PreferenceStore() = default;
+
+PreferenceStore::PreferenceStore(fs::path file) : m_file(std::move(file)) { Load(); }
+
+PreferenceStore::~PreferenceStore() {
+    if (!m_file.empty() && m_dirty) Write();
+    if (g_current == this) g_current = nullptr;
+}
+
+fs::path PreferenceStore::BackupPath() const { return m_file.string() + ".bak"; }
+
+void PreferenceStore::Load() {
+    const fs::path backup = BackupPath();
+    ReadResult main = ReadPrefsFile(m_file);
+    if (main.status == ReadStatus::Ok) {
+        m_values = std::move(main.values);
+        return;
+    }
+    if (main.status == ReadStatus::Damaged)
+        m_fileDamagedInPlace = !SetAside(m_file, "preference file", main.reason);
+
+    ReadResult bak = ReadPrefsFile(backup);
+    if (bak.status == ReadStatus::Ok) {
+        m_values = std::move(bak.values);
+        m_dirty = true;  // put a good file back at the next end of frame
+        if (main.status == ReadStatus::Missing)
+            Log::Warning("The preference file " + Quoted(m_file) + " is missing; using its backup " +
+                         Quoted(backup) + ".");
+        else
+            Log::Warning("Using the preference backup " + Quoted(backup) + " in place of the damaged " +
+                         Quoted(m_file) + ".");
+        return;
+    }
+    if (bak.status == ReadStatus::Damaged)
+        m_backupDamagedInPlace = !SetAside(backup, "preference backup", bak.reason);
+    if (main.status == ReadStatus::Missing && bak.status == ReadStatus::Missing) return;  // first run
+
+    Log::Error("No good preference file or backup for " + Quoted(m_file) +
+               "; starting from defaults (empty preferences).");
+}
+
+bool PreferenceStore::Write() {
+    if (m_file.empty()) {
+        m_dirty = false;
+        return true;
+    }
+    if (m_fileDamagedInPlace) {
+        ReadResult again = ReadPrefsFile(m_file);
+        if (again.status == ReadStatus::Damaged && !SetAside(m_file, "preference file", again.reason)) {
+            Log::Error("Did not write the preference file " + Quoted(m_file) +
+                       ": a damaged file is in its place. The values stay in memory.");
+            return false;
+        }
+        m_fileDamagedInPlace = false;
+    }
+    fs::path backup = BackupPath();
+    if (m_backupDamagedInPlace) {
+        ReadResult again = ReadPrefsFile(backup);
+        if (again.status != ReadStatus::Damaged || SetAside(backup, "preference backup", again.reason))
+            m_backupDamagedInPlace = false;
+        else
+            backup.clear();  // write without refreshing the backup rather than over it
+    }
+
+    std::string text;
+    try {
+        text = Serialize(m_values);
+    } catch (const std::exception& e) {  // Put() admits only UTF-8, so this should not happen
+        Log::Error("Could not encode the preferences for " + Quoted(m_file) + ": " + e.what());
+        return false;
+    }
+    std::string error;
+    if (!DurableFile::Replace(m_file, text, backup, &error)) {
+        Log::Error("Could not write the preference file " + Quoted(m_file) + ": " + error +
+                   ". The values stay in memory and the next flush tries again.");
+        return false;
+    }
+    m_dirty = false;
+    ++m_writeCount;
+    return true;
+}
+
+void PreferenceStore::Put(std::string_view key, Value value) {
+    if (!IsValidUtf8(key)) {
+        Log::Error("PlayerPrefs: a key is not valid UTF-8; nothing was stored. Pass keys as UTF-8 text.");
+        return;
+    }
+    if (const auto* s = std::get_if<std::string>(&value); s && !IsValidUtf8(*s)) {
+        Log::Error("PlayerPrefs: the string for key \"" + std::string(key) +
+                   "\" is not valid UTF-8; nothing was stored. Pass strings as UTF-8 text.");
+        return;
+    }
+    auto it = m_values.find(key);
+    if (it == m_values.end()) {
+        m_values.emplace(std::string(key), std::move(value));
+        m_dirty = true;
+        return;
+    }
+    // Same bits means no change (so -0 replaces 0 and an equal NaN changes nothing).
+    const Value& old = it->second;
+    bool same = old.index() == value.index();
+    if (same) {
+        if (const auto* f = std::get_if<float>(&value)) same = FloatBits(*f) == FloatBits(std::get<float>(old));
+        else same = old == value;
+    }
+    if (!same) {
+        it->second = std::move(value);
+        m_dirty = true;
+    }
+}
+
+void PreferenceStore::SetInt(std::string_view key, int32_t value) { Put(key, value); }
+void PreferenceStore::SetFloat(std::string_view key, float value) { Put(key, value); }
+void PreferenceStore::SetString(std::string_view key, std::string_view value) { Put(key, std::string(value)); }
+
+int32_t PreferenceStore::GetInt(std::string_view key, int32_t defaultValue) const {
+    auto it = m_values.find(key);
+    if (it == m_values.end()) return defaultValue;
+    const auto* v = std::get_if<int32_t>(&it->second);
+    return v ? *v : defaultValue;
+}
+
+float PreferenceStore::GetFloat(std::string_view key, float defaultValue) const {
+    auto it = m_values.find(key);
+    if (it == m_values.end()) return defaultValue;
+    const auto* v = std::get_if<float>(&it->second);
+    return v ? *v : defaultValue;
+}
+
+std::string PreferenceStore::GetString(std::string_view key, std::string_view defaultValue) const {
+    auto it = m_values.find(key);
+    if (it == m_values.end()) return std::string(defaultValue);
+    const auto* v = std::get_if<std::string>(&it->second);
+    return v ? *v : std::string(defaultValue);
+}
+
+bool PreferenceStore::HasKey(std::string_view key) const { return m_values.find(key) != m_values.end(); }
+
+void PreferenceStore::DeleteKey(std::string_view key) {
+    auto it = m_values.find(key);
+    if (it == m_values.end()) return;
+    m_values.erase(it);
+    m_dirty = true;
+}
+
+void PreferenceStore::DeleteAll() {
+    if (m_values.empty()) return;
+    m_values.clear();
+    m_dirty = true;
+}
+
+// Every change already asks for the end-of-frame write; an unchanged store has
+// nothing to write.
+void PreferenceStore::Save() {}
+
+bool PreferenceStore::FlushIfDirty() { return m_dirty ? Write() : true; }
+
+bool PreferenceStore::Flush() { return Write(); }
+
+PreferenceStore* PreferenceStore::Current() { return g_current; }
+void PreferenceStore::SetCurrent(PreferenceStore* store) { g_current = store; }
+
+// ---- PlayerPrefs facade ---------------------------------------------------------
+
+namespace PlayerPrefs {
+namespace {
+
+PreferenceStore* Store(const char* call) {
+    PreferenceStore* s = PreferenceStore::Current();
+    if (!s)
+        Log::Error(std::string("PlayerPrefs.") + call +
+                   ": no preference store: create a rw::Runtime or call PreferenceStore::SetCurrent");
+    return s;
+}
+
+} // namespace
+
+void SetInt(std::string_view key, int32_t value) {
+    if (auto* s = Store("SetInt")) s->SetInt(key, value);
+}
+void SetFloat(std::string_view key, float value) {
+    if (auto* s = Store("SetFloat")) s->SetFloat(key, value);
+}
+void SetString(std::string_view key, std::string_view value) {
+    if (auto* s = Store("SetString")) s->SetString(key, value);
+}
+int32_t GetInt(std::string_view key, int32_t defaultValue) {
+    auto* s = Store("GetInt");
+    return s ? s->GetInt(key, defaultValue) : defaultValue;
+}
+float GetFloat(std::string_view key, float defaultValue) {
+    auto* s = Store("GetFloat");
+    return s ? s->GetFloat(key, defaultValue) : defaultValue;
+}
+std::string GetString(std::string_view key, std::string_view defaultValue) {
+    auto* s = Store("GetString");
+    return s ? s->GetString(key, defaultValue) : std::string(defaultValue);
+}
+bool HasKey(std::string_view key) {
+    auto* s = Store("HasKey");
+    return s && s->HasKey(key);
+}
+void DeleteKey(std::string_view key) {
+    if (auto* s = Store("DeleteKey")) s->DeleteKey(key);
+}
+void DeleteAll() {
+    if (auto* s = Store("DeleteAll")) s->DeleteAll();
+}
+void Save() {
+    if (auto* s = Store("Save")) s->Save();
+}
+
+} // namespace PlayerPrefs
+} // namespace rw

@@ -1,0 +1,40 @@
+// Quality levels (0 lowest .. 3 highest) and the screen's render resolution. The
+// renderer reads both and reacts to their change callbacks.
+//
+// Usage:
+//   rw::QualitySettings::SetQualityLevel(1, true);
+//   rw::Screen::SetResolution(rw::Screen::width() / 2, rw::Screen::height() / 2, true);
+//
+// Contract: a level outside 0..count-1 is clamped (and logged). Screen width/height
+// are the render resolution; the window reports its own size with SetWindowSize,
+// which resets the render resolution unless one was set explicitly.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "engine/Callback.h"
+
+namespace rw {
+
+namespace QualitySettings {
+int GetQualityLevel();
+void SetQualityLevel(int level, bool applyExpensiveChanges = true);
+const std::vector<std::string>& names();
+int count();
+Callback<int>& levelChanged();
+} // namespace QualitySettings
+
+namespace Screen {
+int width();
+int height();
+bool fullScreen();
+void SetResolution(int width, int height, bool fullScreen);
+// Window size in pixels (set by the window backend); headless: 1280 x 720.
+int windowWidth();
+int windowHeight();
+void SetWindowSize(int width, int height);
+Callback<int, int>& resolutionChanged();
+} // namespace Screen
+
+} // namespace rw

@@ -1,0 +1,66 @@
+// CPU texture storage and dirty-region bookkeeping.
+#include "engine/Texture2D.h"
+
+#include <algorithm>
+#include <cassert>
+
+#include <stb/stb_image.h>
+
+namespace rw {
+
+PixelRect PixelRect::Union(const PixelRect& o) const {
+    if (Empty()) return o;
+    if (o.Empty()) return *this;
+    int x0 = std::min(x, o.x), y0 = std::min(y, o.y);
+    int x1 = std::max(x + width, o.x + o.width), y1 = std::max(y + height, o.y + o.height);
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+
+Texture2D::Texture2D(std::string name, int width, int height, Color32 fill)
+    : m_name(std::move(name)), m_width(std::max(width, 1)), m_height(std::max(height, 1)),
+      m_pixels(static_cast<size_t>(m_width) * m_height, fill),
+      m_applied{0, 0, m_width, m_height} {}
+
+std::optional<Texture2D> Texture2D::FromFile(const std::filesystem::path& file) {
+    int w = 0, h = 0, channels = 0;
+    stbi_set_flip_vertically_on_load(1);
+    unsigned char* data = stbi_load(file.c_str(), &w, &h, &channels, 4);
+    if (!data) return std::nullopt;
+    Texture2D tex(file.stem().string(), w, h);
+    std::copy_n(reinterpret_cast<const Color32*>(data), static_cast<size_t>(w) * h, tex.m_pixels.begin());
+    stbi_image_free(data);
+    return tex;
+}
+
+Color32 Texture2D::GetPixel(int x, int y) const {
+    x = std::clamp(x, 0, m_width - 1);
+    y = std::clamp(y, 0, m_height - 1);
+    return m_pixels[static_cast<size_t>(y) * m_width + x];
+}
+
+void Texture2D::SetPixel(int x, int y, Color32 c) {
+    if (x < 0 || y < 0 || x >= m_width || y >= m_height) return;
+    m_pixels[static_cast<size_t>(y) * m_width + x] = c;
+    m_pending = m_pending.Union({x, y, 1, 1});
+}
+
+void Texture2D::MarkDirty(const PixelRect& rect) {
+    int x0 = std::clamp(rect.x, 0, m_width), y0 = std::clamp(rect.y, 0, m_height);
+    int x1 = std::clamp(rect.x + rect.width, 0, m_width), y1 = std::clamp(rect.y + rect.height, 0, m_height);
+    m_pending = m_pending.Union({x0, y0, x1 - x0, y1 - y0});
+}
+
+void Texture2D::Apply() {
+    if (m_pending.Empty()) return;
+    m_applied = m_applied.Union(m_pending);
+    m_pending = {};
+    ++m_version;
+}
+
+PixelRect Texture2D::TakeUploadRegion() {
+    PixelRect r = m_applied;
+    m_applied = {};
+    return r;
+}
+
+} // namespace rw
