@@ -24,9 +24,9 @@
 //   that is not valid UTF-8 is refused with a logged error. Floats come back bit for bit
 //   (NaN payloads, infinities and -0 included).
 // - File: {"format":"rinseworks-prefs","version":1,"values":[...],"checksum":<CRC-32 of
-//   the values>}. A missing file with a good backup (a crash between the two renames of
-//   a write, or a file deleted by hand) loads the backup. A store loaded from its backup
-//   starts dirty, so the next end of frame puts a good file back.
+//   the values>}. A missing file with a good backup (deleted by hand, or lost) loads
+//   the backup. A store loaded from its backup starts dirty, so the next end of frame
+//   puts a good file back.
 // - The in-memory store never touches disk: Flush() returns true, clears the dirty flag
 //   and counts no write. A file-backed store that is dirty writes itself out in its
 //   destructor, and stops being Current() when destroyed.

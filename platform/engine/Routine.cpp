@@ -219,7 +219,9 @@ void RoutineScheduler::Clear() {
         Slot& s = m_slots[i];
         if (!s.live) continue;
         Routine::Handle h = s.handle;
-        s = Slot{nullptr, nullptr, s.generation + 1};
+        const uint32_t generation = s.generation + 1;
+        s = Slot{};
+        s.generation = generation;
         h.destroy();
     }
     m_free.clear();

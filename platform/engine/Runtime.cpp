@@ -578,7 +578,10 @@ std::shared_ptr<AsyncOperation> Runtime::RequestLoad(int buildIndex, LoadSceneMo
         return nullptr;
     }
     auto op = std::make_shared<AsyncOperation>();
-    PendingLoad load{buildIndex, mode, op};
+    PendingLoad load;
+    load.buildIndex = buildIndex;
+    load.mode = mode;
+    load.op = op;
     load.async = async;
     m_pendingLoads.push_back(std::move(load));
     if (!m_inFrame) ApplySceneOperations();  // outside a frame nothing is being traversed
@@ -626,13 +629,15 @@ void Runtime::BuildScene(PendingLoad& load) {
 }
 
 void Runtime::ActivateScene(PendingLoad& load) {
+    const int replacedActive = m_activeScene;
     if (load.mode == LoadSceneMode::Single) {
         std::vector<int> toUnload;
         for (auto& s : m_scenes) {
             if (s->survivors || s->handle == load.sceneHandle || !s->loaded) continue;
             toUnload.push_back(s->handle);
         }
-        for (int h : toUnload) UnloadScene(h);
+        // The replaced scene hands over straight to the new one: one change event.
+        for (int h : toUnload) UnloadScene(h, /*announceActiveChange=*/false);
         m_time.timeSinceLevelLoadStart = m_time.time;
     }
     SceneData* scene = FindScene(load.sceneHandle);
@@ -640,14 +645,22 @@ void Runtime::ActivateScene(PendingLoad& load) {
     scene->loaded = true;
     WakeSorted(load.toWake);
     load.toWake.clear();
-    if (load.mode == LoadSceneMode::Single || !FindScene(m_activeScene)) SetActiveScene(scene->handle);
+    if (load.mode == LoadSceneMode::Single || !FindScene(m_activeScene)) {
+        if (m_activeScene == 0) {
+            Scene previous(replacedActive);
+            m_activeScene = scene->handle;
+            activeSceneChanged.Invoke(previous, Scene(scene->handle));
+        } else {
+            SetActiveScene(scene->handle);
+        }
+    }
     load.op->m_progress = 1.0f;
     load.op->m_done = true;
     load.op->completed.Invoke(*load.op);
     sceneLoaded.Invoke(Scene(scene->handle), load.mode);
 }
 
-void Runtime::UnloadScene(int handle) {
+void Runtime::UnloadScene(int handle, bool announceActiveChange) {
     SceneData* scene = FindScene(handle);
     if (!scene) return;
     std::vector<Object*> roots;
@@ -666,7 +679,8 @@ void Runtime::UnloadScene(int handle) {
                 break;
             }
         }
-        activeSceneChanged.Invoke(previous, Scene(m_activeScene));
+        if (announceActiveChange) activeSceneChanged.Invoke(previous, Scene(m_activeScene));
+        else m_activeScene = 0;  // the scene being activated takes over
     }
     sceneUnloaded.Invoke(Scene(handle));
 }

@@ -123,8 +123,8 @@ private:
         SceneManager::Builder builder;
     };
     struct PendingLoad {
-        int buildIndex;
-        LoadSceneMode mode;
+        int buildIndex = 0;
+        LoadSceneMode mode = LoadSceneMode::Single;
         std::shared_ptr<AsyncOperation> op;
         bool async = false;
         int sceneHandle = 0;             // staged scene once built
@@ -161,7 +161,7 @@ private:
     void ApplySceneOperations();
     void BuildScene(PendingLoad& load);
     void ActivateScene(PendingLoad& load);
-    void UnloadScene(int handle);
+    void UnloadScene(int handle, bool announceActiveChange = true);
     void UpdateActiveInHierarchy(GameObject* go, bool parentActive, std::vector<Behaviour*>& enabled,
                                  std::vector<Behaviour*>& disabled);
     SceneData* SceneForNewObject(Transform* parent);
