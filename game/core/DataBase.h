@@ -34,6 +34,7 @@
 
 #include "engine/Log.h"
 #include "engine/PlayerPrefs.h"
+#include "game/core/RuntimeScope.h"
 
 template <class T>
 class DataBase {
@@ -48,6 +49,7 @@ public:
     static std::string Data_Key() { return std::string(T::TypeName()) + "_PrefsKey"; }
 
     static void Load() {
+        if (!Held()) ForgetWithRuntime([] { Held().reset(); });
         const std::string key = Data_Key();
         if (!rw::PlayerPrefs::HasKey(key)) {
             rw::Log::Info(key + " ------ Not Found!");

@@ -3,6 +3,7 @@
 
 #include "engine/Layers.h"
 #include "engine/PlayerPrefs.h"
+#include "game/core/RuntimeScope.h"
 
 namespace {
 
@@ -30,6 +31,7 @@ int32_t GameConstants::Layer_Washable() { return State().layerWashable; }
 rw::RenderTextureFormat GameConstants::RTFormat() {
     Statics& s = State();
     if (s.rtFormat == kUnchosenFormat) {
+        ForgetWithRuntime(&GameConstants::ResetRuntimeState);
         using rw::RenderTextureFormat;
         if (rw::SystemInfo::SupportsRenderTextureFormat(RenderTextureFormat::ARGBHalf))
             s.rtFormat = RenderTextureFormat::ARGBHalf;

@@ -1,6 +1,8 @@
 // The gun inventory: defaults, the data asset, and the saved ownership and selection.
 #include "game/economy/GunsInventoryData.h"
 
+#include "game/core/RuntimeScope.h"
+
 #include <algorithm>
 
 #include "engine/Log.h"
@@ -30,6 +32,7 @@ GunsInventoryData& GunsInventoryData::Instance() {
     auto& held = Held();
     if (!held) {
         held = std::make_unique<GunsInventoryData>();
+        ForgetWithRuntime(&GunsInventoryData::ResetInstance);
         auto asset = rw::Resources::Load<rw::JsonAsset>(AssetPath);
         if (asset && asset->json().is_object())
             held->ReadJson(asset->json());
