@@ -8,7 +8,7 @@
 //   and its object active; it runs at the start of the next frame after creation.
 // - Every frame, in this order: Start of new behaviours, Update, routines waiting on
 //   a frame, on time or on a predicate, due delayed calls, LateUpdate (after every
-//   frame's updates), rendering, OnGUI (the immediate-mode pass), end-of-frame
+//   frame's updates), engine late systems (audio, particles, UI layout), rendering, OnGUI (the immediate-mode pass), end-of-frame
 //   routines, deferred destruction, scene loads and unloads, the preference write.
 // - OnDisable on disable or deactivation, OnDestroy on destruction (only for a
 //   behaviour that was awoken).

@@ -121,6 +121,13 @@ void Runtime::Step(float realDeltaSeconds) {
         if (b->m_activeAndEnabled && b->m_started) b->LateUpdate();
     }
 
+    for (size_t i = 0; i < m_lateSystems.size(); ++i)
+        if (!m_lateSystems[i]->removed) m_lateSystems[i]->step();
+    if (!m_lateSystems.empty() && m_lateSystemsDirty) {
+        EraseIf(m_lateSystems, [](const std::unique_ptr<LateSystem>& s) { return s->removed; });
+        m_lateSystemsDirty = false;
+    }
+
     if (m_render) m_render();
 
     for (size_t i = 0, n = m_guiList.size(); i < n; ++i) {
@@ -163,6 +170,18 @@ void Runtime::SendApplicationPause(bool paused) {
     MergePendingLists();
     for (size_t i = 0, n = m_behaviours.size(); i < n; ++i)
         if (m_behaviours[i]->m_awoken && !m_behaviours[i]->m_dead) m_behaviours[i]->OnApplicationPause(paused);
+}
+
+int Runtime::AddLateSystem(std::function<void()> step) {
+    int id = m_nextSystemId++;
+    m_lateSystems.push_back(std::make_unique<LateSystem>(LateSystem{id, std::move(step)}));
+    return id;
+}
+
+void Runtime::RemoveLateSystem(int id) {
+    for (auto& s : m_lateSystems)
+        if (s->id == id) s->removed = true;
+    m_lateSystemsDirty = true;
 }
 
 bool Runtime::OrderLess(const Behaviour* a, const Behaviour* b) {

@@ -71,6 +71,12 @@ public:
     void SendApplicationPause(bool paused);
     bool HasFocus() const { return m_focused; }
 
+    // Engine systems (audio, particles, UI layout) that step once a frame outside any
+    // component. Late systems run after LateUpdate, before rendering, in the order
+    // added. Returns an id for RemoveLateSystem.
+    int AddLateSystem(std::function<void()> step);
+    void RemoveLateSystem(int id);
+
     // Runs at destruction, newest first (process-wide singletons reset here).
     void AtShutdown(std::function<void()> fn) { m_shutdownHooks.push_back(std::move(fn)); }
 
@@ -177,6 +183,14 @@ private:
     bool m_quitRequested = false;
     std::function<void()> m_render;
     std::vector<std::function<void()>> m_shutdownHooks;
+    struct LateSystem {
+        int id;
+        std::function<void()> step;
+        bool removed = false;
+    };
+    std::vector<std::unique_ptr<LateSystem>> m_lateSystems;
+    int m_nextSystemId = 1;
+    bool m_lateSystemsDirty = false;
 
     std::vector<GameObject*> m_objects;          // creation order; owned
     std::vector<Behaviour*> m_behaviours;        // every enlisted behaviour, sorted
