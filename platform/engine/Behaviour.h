@@ -81,6 +81,8 @@ protected:
 private:
     friend class Runtime;
     friend class GameObject;
+    friend class RoutineScheduler;
+    uint32_t m_liveRoutines = 0;  // slots this behaviour owns: StopAll skips the scan at 0
     bool m_enabled = true;
     bool m_awoken = false;
     bool m_started = false;

@@ -38,9 +38,6 @@ bool Routine::ChildAwaiter::await_suspend(Handle waiter) {
     return sched->WaitFor(waiterSlot, started);
 }
 
-void NextFrame::await_suspend(Routine::Handle h) const {
-    h.promise().scheduler->Suspend(h.promise().slot, RoutineScheduler::Wait::NextFrame);
-}
 void WaitForSeconds::await_suspend(Routine::Handle h) const {
     h.promise().scheduler->Suspend(h.promise().slot, RoutineScheduler::Wait::GameTime, seconds);
 }
@@ -60,7 +57,7 @@ bool RoutineWait::await_suspend(Routine::Handle h) const {
     return h.promise().scheduler->WaitFor(h.promise().slot, target);
 }
 
-RoutineScheduler::RoutineScheduler(Runtime& runtime) : m_runtime(runtime) {
+RoutineScheduler::RoutineScheduler(Runtime& runtime) : m_runtime(runtime), m_frame(&runtime.TimeData().frameCount) {
     m_slots.reserve(256);
     m_free.reserve(256);
     m_slots.emplace_back();  // slot 0 is never live, so a default handle is none
@@ -86,6 +83,7 @@ RoutineHandle RoutineScheduler::Start(Behaviour* owner, Routine::Handle handle) 
     Slot& s = m_slots[slot];
     s.handle = handle;
     s.owner = owner;
+    if (owner) ++owner->m_liveRoutines;
     s.live = true;
     s.running = false;
     s.stopRequested = false;
@@ -114,6 +112,7 @@ void RoutineScheduler::Stop(RoutineHandle h) {
 }
 
 void RoutineScheduler::StopAll(const Behaviour* owner) {
+    if (owner && owner->m_liveRoutines == 0) return;
     for (uint32_t i = 1; i < m_slots.size(); ++i) {
         Slot& s = m_slots[i];
         if (!s.live || s.owner != owner) continue;
@@ -125,6 +124,7 @@ void RoutineScheduler::StopAll(const Behaviour* owner) {
 void RoutineScheduler::Suspend(uint32_t slot, Wait wait, double seconds, const std::function<bool()>* predicate) {
     Slot& s = m_slots[slot];
     const TimeState& t = m_runtime.TimeData();
+    if (wait == Wait::EndOfFrame && s.wait != Wait::EndOfFrame) ++m_eofWaiting;
     s.wait = wait;
     s.frameStamp = t.frameCount;
     s.eofEpoch = m_eofEpoch;
@@ -160,6 +160,7 @@ bool RoutineScheduler::Due(const Slot& s) const {
 
 void RoutineScheduler::Resume(uint32_t slot) {
     Routine::Handle h = m_slots[slot].handle;
+    if (m_slots[slot].wait == Wait::EndOfFrame) --m_eofWaiting;
     m_slots[slot].running = true;
     m_slots[slot].wait = Wait::None;
     h.resume();
@@ -172,12 +173,14 @@ void RoutineScheduler::Finish(uint32_t slot) {
     Slot& s = m_slots[slot];
     Routine::Handle h = s.handle;
     RoutineHandle waiter = s.waiter;
+    if (s.owner) --s.owner->m_liveRoutines;
     s.live = false;
     s.handle = {};
     s.owner = nullptr;
     s.waiter = {};
     s.predicate = nullptr;
     s.stopRequested = false;
+    if (s.wait == Wait::EndOfFrame) --m_eofWaiting;
     s.wait = Wait::None;
     ++s.generation;
     m_free.push_back(slot);
@@ -190,9 +193,14 @@ void RoutineScheduler::Finish(uint32_t slot) {
 }
 
 void RoutineScheduler::ResumeAfterUpdate() {
+    const uint64_t frame = m_runtime.TimeData().frameCount;
     for (uint32_t i = 1; i < m_slots.size(); ++i) {
         const Slot& s = m_slots[i];
         if (!s.live || s.running) continue;
+        if (s.wait == Wait::NextFrame) {
+            if (frame > s.frameStamp) Resume(i);
+            continue;
+        }
         switch (s.wait) {
         case Wait::NextFrame:
         case Wait::GameTime:
@@ -208,6 +216,7 @@ void RoutineScheduler::ResumeAfterUpdate() {
 
 void RoutineScheduler::ResumeEndOfFrame() {
     const uint64_t epoch = m_eofEpoch++;
+    if (m_eofWaiting == 0) return;
     for (uint32_t i = 1; i < m_slots.size(); ++i) {
         const Slot& s = m_slots[i];
         if (s.live && !s.running && s.wait == Wait::EndOfFrame && s.eofEpoch <= epoch) Resume(i);
@@ -225,6 +234,7 @@ void RoutineScheduler::Clear() {
         h.destroy();
     }
     m_free.clear();
+    m_eofWaiting = 0;
     for (uint32_t i = static_cast<uint32_t>(m_slots.size()) - 1; i >= 1; --i) m_free.push_back(i);
     m_active = 0;
 }

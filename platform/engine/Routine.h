@@ -96,7 +96,7 @@ private:
 
 struct NextFrame {
     bool await_ready() const noexcept { return false; }
-    void await_suspend(Routine::Handle h) const;
+    inline void await_suspend(Routine::Handle h) const;
     void await_resume() const noexcept {}
 };
 
@@ -120,7 +120,12 @@ struct EndOfFrame {
     void await_resume() const noexcept {}
 };
 
+// Capture only pointers and plain values in a predicate written inside `co_await`:
+// GCC 12 destroys such temporaries twice, which is harmless only for trivially
+// destructible captures. For anything else name the awaiter first:
+//   rw::WaitUntil ready{[name] { return Lookup(name); }}; co_await ready;
 struct WaitUntil {
+    explicit WaitUntil(std::function<bool()> p) : predicate(std::move(p)) {}
     std::function<bool()> predicate;
     bool await_ready() const noexcept { return false; }
     void await_suspend(Routine::Handle h) const;
@@ -128,6 +133,7 @@ struct WaitUntil {
 };
 
 struct WaitWhile {
+    explicit WaitWhile(std::function<bool()> p) : predicate(std::move(p)) {}
     std::function<bool()> predicate;
     bool await_ready() const noexcept { return false; }
     void await_suspend(Routine::Handle h) const;
@@ -166,6 +172,11 @@ public:
     std::size_t ActiveCount() const { return m_active; }
 
     // Called by the awaiters.
+    void SuspendNextFrame(uint32_t slot) {
+        Slot& s = m_slots[slot];
+        s.wait = Wait::NextFrame;
+        s.frameStamp = *m_frame;
+    }
     void Suspend(uint32_t slot, Wait wait, double seconds = 0.0, const std::function<bool()>* predicate = nullptr);
     bool WaitFor(uint32_t waiterSlot, RoutineHandle target);
 
@@ -193,11 +204,17 @@ private:
     void Finish(uint32_t slot);
 
     Runtime& m_runtime;
+    const uint64_t* m_frame;
     std::vector<Slot> m_slots;
     std::vector<uint32_t> m_free;
     std::size_t m_active = 0;
     uint64_t m_eofEpoch = 1;
+    std::size_t m_eofWaiting = 0;
     static inline RoutineScheduler* s_current = nullptr;
 };
+
+inline void NextFrame::await_suspend(Routine::Handle h) const {
+    h.promise().scheduler->SuspendNextFrame(h.promise().slot);
+}
 
 } // namespace rw

@@ -1,4 +1,5 @@
 // Routines and delayed calls: every wait kind, stopping rules, time scale.
+#include <array>
 #include <string>
 #include <vector>
 
@@ -133,6 +134,26 @@ TEST_F(RoutineTest, PredicateWaits) {
     Step(1);
     EXPECT_EQ(host->frameAt("until"), 6);
     EXPECT_EQ(host->frameAt("while"), 6);
+}
+
+TEST_F(RoutineTest, PredicatesWithLargeCapturesAreDestroyedOnce) {
+    // A capture too big for std::function's small buffer lives on the heap: a second
+    // destruction of the awaiter would free it twice (the sanitizer build catches it).
+    struct Waiter : Behaviour {
+        Routine Wait(bool* flag) {
+            std::array<int, 16> pad{};
+            co_await WaitUntil{[flag, pad] { return *flag && pad[0] == 0; }};
+            done = true;
+        }
+        bool done = false;
+    };
+    auto* w = go->AddComponent<Waiter>();
+    bool flag = false;
+    w->StartCoroutine(w->Wait(&flag));
+    Step(2);
+    flag = true;
+    Step(1);
+    EXPECT_TRUE(w->done);
 }
 
 TEST_F(RoutineTest, EndOfFrameComesAfterLateUpdate) {
