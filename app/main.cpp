@@ -1,6 +1,18 @@
-// The rinseworks executable: parses flags, makes the runtime and steps the frame loop.
+// The rinseworks executable: parses flags, makes the runtime, opens the window (or
+// runs headless) and steps the frame loop.
+//
+// Loops:
+//   window     real frame times, paced to Application::EffectiveFrameRate()
+//   --offscreen  the window on SDL's offscreen driver (no display): fixed 1/60 s
+//              steps, unpaced, so captures are reproducible and CI is quick
+//   --headless no window, no GL, no sound device: the null renderer, fixed 1/60 s
+//              steps (paced only when running without --frames)
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <iostream>
+#include <memory>
 #include <string>
 
 #include <CLI/CLI.hpp>
@@ -8,16 +20,23 @@
 #include "content/Scenes.h"
 #include "engine/DeviceInfo.h"
 #include "engine/Log.h"
+#include "engine/Renderer.h"
 #include "engine/Runtime.h"
 #include "engine/SceneManager.h"
 #include "engine/Time.h"
+#include "sdl/GlRenderer.h"
+#include "sdl/SdlAudio.h"
+#include "sdl/SdlWindow.h"
 
 namespace {
 
 struct Options {
     bool headless = false;
+    bool offscreen = false;
+    bool fullScreen = false;
     int frames = -1;
-    std::string scene = "Empty";
+    std::string scene = "Sandbox";
+    std::string screenshot;
     std::string dataDir;
     uint32_t seed = 0;
     int memoryMB = -1;
@@ -33,15 +52,24 @@ rw::RenderTextureFormat ParseFormat(const std::string& s) {
     return rw::RenderTextureFormat::ARGB32;
 }
 
+int Fail(const std::string& message, int code) {
+    std::cerr << "rinseworks: " << message << "\n";
+    return code;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     Options o;
     CLI::App app{"Rinseworks - a first-person pressure-washing game"};
     app.set_version_flag("--version", std::string("rinseworks ") + RW_APP_VERSION);
-    app.add_flag("--headless", o.headless, "Run without a window or sound device");
+    auto* headless = app.add_flag("--headless", o.headless, "Run without a window or sound device");
+    app.add_flag("--offscreen", o.offscreen, "Render without a display (SDL's offscreen video driver)")
+        ->excludes(headless);
+    app.add_flag("--fullscreen", o.fullScreen, "Open the window full screen (F11 toggles)")->excludes(headless);
     app.add_option("--frames", o.frames, "Stop after N frames")->check(CLI::NonNegativeNumber);
-    app.add_option("--scene", o.scene, "Start in this registered scene");
+    app.add_option("--scene", o.scene, "Start in this registered scene (default: Sandbox)");
+    app.add_option("--screenshot", o.screenshot, "Write the last frame to this PNG file (needs a renderer)");
     app.add_option("--data-dir", o.dataDir, "Directory for saves and preferences");
     app.add_option("--seed", o.seed, "Seed of the random generator");
     app.add_option("--memory-mb", o.memoryMB, "Pretend the device has this much memory (MB)")
@@ -56,8 +84,14 @@ int main(int argc, char** argv) {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
         if (e.get_exit_code() == 0) return app.exit(e);
-        std::cerr << "rinseworks: " << e.what() << " (see --help)\n";
-        return 2;
+        return Fail(std::string(e.what()) + " (see --help)", 2);
+    }
+    if (o.headless && !o.screenshot.empty())
+        return Fail("--screenshot needs a renderer; use --offscreen instead of --headless", 2);
+    if (!o.screenshot.empty()) {
+        std::filesystem::path dir = std::filesystem::absolute(o.screenshot).parent_path();
+        if (!std::filesystem::is_directory(dir))
+            return Fail("--screenshot: the folder \"" + dir.string() + "\" does not exist", 2);
     }
 
     rw::RuntimeOptions ro;
@@ -67,10 +101,7 @@ int main(int argc, char** argv) {
     if (!o.internet.empty()) ro.device.internetReachable = o.internet == "on";
     if (!o.language.empty()) {
         auto lang = rw::LanguageFromName(o.language);
-        if (!lang) {
-            std::cerr << "rinseworks: --language: unknown language \"" << o.language << "\" (see --help)\n";
-            return 2;
-        }
+        if (!lang) return Fail("--language: unknown language \"" + o.language + "\" (see --help)", 2);
         ro.device.language = *lang;
     }
     if (!o.appVersion.empty()) ro.device.appVersion = o.appVersion;
@@ -78,20 +109,70 @@ int main(int argc, char** argv) {
 
     rw::Runtime runtime(ro);
     content::RegisterScenes();
-    if (rw::SceneManager::GetBuildIndexByName(o.scene) < 0) {
-        std::cerr << "rinseworks: --scene: no scene named \"" << o.scene << "\"\n";
-        return 2;
+    if (rw::SceneManager::GetBuildIndexByName(o.scene) < 0)
+        return Fail("--scene: no scene named \"" + o.scene + "\"", 2);
+
+    const float fixedStep = 1.0f / 60.0f;
+    auto keepGoing = [&](int frame) { return (o.frames < 0 || frame < o.frames) && !runtime.QuitRequested(); };
+
+    if (o.headless) {
+        rw::NullRenderer renderer;
+        runtime.SetRenderCallback([&] { renderer.RenderFrame(); });
+        rw::SceneManager::LoadScene(o.scene);
+        rw::FramePacer pacer;
+        for (int frame = 0; keepGoing(frame); ++frame) {
+            runtime.Step(fixedStep);
+            if (o.frames < 0) pacer.Wait(rw::Application::EffectiveFrameRate());
+        }
+        runtime.SetRenderCallback(nullptr);
+        rw::Log::Info("rinseworks: ran " + std::to_string(rw::Time::frameCount()) + " frames of \"" + o.scene + "\" headless");
+        return 0;
     }
+
+    if (o.offscreen) setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    rw::sdl::WindowOptions wo;
+    wo.fullScreen = o.fullScreen;
+    auto window = rw::sdl::SdlWindow::Create(wo);
+    if (!window) return Fail("cannot open a window (see the log above); try --offscreen or --headless", 1);
+    auto renderer = rw::sdl::GlRenderer::Create();
+    if (!renderer) return Fail("cannot render with this OpenGL context; try --headless", 1);
+    if (int hz = window->refreshRate(); hz > 0) rw::Application::SetPlatformDefaultFrameRate(hz);
+    rw::sdl::StartAudioDevice();
+
+    runtime.SetRenderCallback([&] {
+        renderer->SetDrawableSize(window->drawableWidth(), window->drawableHeight());
+        renderer->RenderFrame();
+        window->Swap();
+    });
     rw::SceneManager::LoadScene(o.scene);
 
-    // Until the window arrives every run is headless: fixed 60 Hz steps, paced only
-    // when running without a frame limit so it does not spin a core forever.
+    using clock = std::chrono::steady_clock;
     rw::FramePacer pacer;
-    const float dt = 1.0f / 60.0f;
-    for (int frame = 0; (o.frames < 0 || frame < o.frames) && !runtime.QuitRequested(); ++frame) {
-        runtime.Step(dt);
-        if (o.frames < 0) pacer.Wait(rw::Application::EffectiveFrameRate());
+    auto last = clock::now();
+    for (int frame = 0; keepGoing(frame); ++frame) {
+        window->PumpEvents();
+        if (runtime.QuitRequested()) break;
+        if (o.offscreen) {
+            runtime.Step(fixedStep);
+        } else {
+            auto now = clock::now();
+            float dt = std::chrono::duration<float>(now - last).count();
+            last = now;
+            runtime.Step(frame == 0 ? fixedStep : dt);
+            pacer.Wait(rw::Application::EffectiveFrameRate());
+        }
     }
+
+    int code = 0;
+    if (!o.screenshot.empty()) {
+        rw::FrameCapture shot;
+        if (!renderer->CaptureFrame(shot) || !shot.WritePng(o.screenshot)) {
+            std::cerr << "rinseworks: could not write the screenshot \"" << o.screenshot << "\"\n";
+            code = 1;
+        }
+    }
+    runtime.SetRenderCallback(nullptr);
+    rw::sdl::StopAudioDevice();
     rw::Log::Info("rinseworks: ran " + std::to_string(rw::Time::frameCount()) + " frames of \"" + o.scene + "\"");
-    return 0;
+    return code;
 }

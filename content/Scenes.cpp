@@ -2,6 +2,7 @@
 // headless runtime steps; the game's own scenes join it as they are built.
 #include "content/Scenes.h"
 
+#include "content/Sandbox.h"
 #include "engine/GameObject.h"
 #include "engine/SceneManager.h"
 
@@ -9,6 +10,8 @@ namespace content {
 
 void RegisterScenes() {
     rw::SceneManager::Register("Empty", [](rw::Scene) { rw::GameObject::Create("Main Camera"); });
+    // Development scenes: registered by name after the game's own.
+    rw::SceneManager::Register("Sandbox", BuildSandbox);
 }
 
 } // namespace content

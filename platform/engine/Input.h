@@ -13,7 +13,16 @@
 //   backend calls InputFeed::BeginFrame before pumping each frame's events).
 // - The mouse is one pointer (pointer id -1), separate from touches.
 // - SetPointerCaptured asks the window to hide and lock the cursor (relative
-//   motion); mouseDelta keeps working either way.
+//   motion); mouseDelta keeps working either way. The UI ignores the mouse while it
+//   is captured.
+// - Touches: a touch that ended or was cancelled stays in the list, in that phase,
+//   for the frame it ended in; the others read Stationary on frames they did not move.
+//   A touch that began and moved in one frame still reads Began.
+// - Gamepad sticks use a radial dead zone (default 0.15, rescaled so the output
+//   starts at 0 at its edge); triggers a 0.05 one. The backend feeds sticks with y
+//   up positive, -1..1, and triggers 0..1.
+// - InputFeed::Reset lifts every key, button and touch without Up events; the mouse
+//   position, the capture request and the gamepad's connection stay.
 // - Main thread only.
 #pragma once
 
@@ -72,7 +81,11 @@ Touch GetTouch(int index);
 bool gamepadConnected();
 bool GetGamepadButton(GamepadButton button);
 bool GetGamepadButtonDown(GamepadButton button);
+bool GetGamepadButtonUp(GamepadButton button);
 float GetGamepadAxis(GamepadAxis axis);  // sticks -1..1 (y up is +), triggers 0..1, dead zone applied
+
+float gamepadDeadZone();
+void SetGamepadDeadZone(float radius);  // sticks; clamped to 0..0.9
 
 bool pointerCaptured();
 void SetPointerCaptured(bool captured);
@@ -85,6 +98,7 @@ void Key(KeyCode key, bool down);
 void MouseMove(glm::vec2 position, glm::vec2 delta);
 void MouseButtonEvent(MouseButton button, bool down);
 void MouseScroll(float delta);
+void MousePresent(bool present);  // a mouse event implies present
 void TouchEvent(int fingerId, TouchPhase phase, glm::vec2 position);
 void GamepadConnected(bool connected);
 void GamepadButtonEvent(GamepadButton button, bool down);

@@ -5,6 +5,13 @@
 //   rw::QualitySettings::SetQualityLevel(1, true);
 //   rw::Screen::SetResolution(rw::Screen::width() / 2, rw::Screen::height() / 2, true);
 //
+// What each level buys in the GL renderer (read every frame, so a change shows at once):
+//   0 "Low"    the 3D scene at half the render resolution (scaled up, the 2D overlay
+//              stays sharp), no anti-aliasing, Auto lights computed per vertex
+//   1 "Medium" full resolution, no anti-aliasing, per-pixel Auto lights
+//   2 "High"   as 1 with 4x multisample anti-aliasing
+//   3 "Ultra"  as 2 with 8x anisotropic texture filtering
+//
 // Contract: a level outside 0..count-1 is clamped (and logged). Screen width/height
 // are the render resolution; the window reports its own size with SetWindowSize,
 // which resets the render resolution unless one was set explicitly.

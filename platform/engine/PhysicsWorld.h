@@ -1,0 +1,202 @@
+// The physics world of one runtime: an Embree scene with one instance per collider,
+// kept in step with the colliders' transforms. Game code uses Physics.h; this header
+// is for the engine (colliders, the character controller, particles) and benchmarks.
+//
+// Usage (engine side):
+//   rw::PhysicsWorld& world = rw::PhysicsWorld::Current();
+//   world.Raycast(origin, dir, maxDistance, mask, &hit);
+//   world.Gather(region, self, obstacles);      // what a moving capsule may meet
+//
+// Contract:
+// - Each collider is an instance in one top-level scene (dynamic, robust, medium
+//   quality: it is rebuilt whenever something moves). Boxes and spheres instance one
+//   shared unit shape, so moving or resizing them only changes their instance
+//   transform; capsules have a one-primitive scene each; mesh colliders instance a
+//   triangle scene per mesh version, built once (high quality) and shared.
+// - The world notices changes itself before each query: it compares every
+//   collider's transform worldVersion() and layer with what it last saw, takes the
+//   shape changes colliders reported, re-poses only those and commits the top level
+//   once. SyncTransforms() does the same on request.
+// - The world lives as long as its runtime and goes with it (its shutdown hook).
+// - Single rays only (the intersection callbacks handle one ray at a time); main
+//   thread only; the world sets flush-to-zero and denormals-are-zero on the thread
+//   that creates it and on every SyncTransforms().
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include <embree3/rtcore.h>
+#include <glm/glm.hpp>
+
+#include "engine/Bounds.h"
+#include "engine/Collider.h"
+
+namespace rw {
+
+class Mesh;
+class Transform;
+class GameObject;
+struct RaycastHit;
+class PhysicsWorld;
+
+// A mesh's triangles as the ray queries use them: a snapshot of one mesh version.
+struct MeshShape {
+    ~MeshShape();
+    // The shared snapshot of the mesh as it is now (built if no collider holds one);
+    // null for a mesh without triangles. `rebuild` selects the medium build quality.
+    static std::shared_ptr<MeshShape> Acquire(const Mesh& mesh, bool rebuild);
+
+    uint64_t version = 0;
+    RTCScene scene = nullptr;
+    std::vector<glm::vec3> positions;  // one extra element: Embree reads 16 bytes at the last vertex
+    std::vector<uint32_t> indices;
+    std::vector<glm::vec2> uvs;        // empty when the mesh's UVs did not match its vertices
+    Bounds localBounds;
+    int triangleCount = 0;
+};
+
+// The one parameter of a capsule's unit shape (radius 1 round the Y segment -h..h).
+struct CapsuleParams {
+    float halfSegment = 0.0f;
+};
+
+// World bounds of a collider's shape at a pose (mesh: its snapshot, may be null).
+Bounds ShapeBounds(ColliderShape shape, const Collider::Pose& pose, const MeshShape* mesh);
+
+// Hits gathered by RaycastAll: the nearest on each instance.
+struct HitList {
+    struct Item {
+        unsigned instance;
+        unsigned primitive;
+        float t;
+        glm::vec3 ng;
+        float u, v;
+    };
+    std::vector<Item> items;
+    void Offer(const Item& item);
+};
+
+// What every query passes to the intersection callbacks (Embree's context first).
+struct QueryContext {
+    RTCIntersectContext rtc;
+    const PhysicsWorld* world = nullptr;
+    const Collider* ignore = nullptr;
+    bool hitTriggers = true;
+    bool hitBackfaces = false;
+    HitList* all = nullptr;   // collect every hit instead of keeping the nearest
+};
+
+// World-space obstacles for a moving capsule (see CharacterController).
+struct ObstacleTriangle {
+    glm::vec3 a, b, c, n;  // n = normalize(cross(b - a, c - a))
+    glm::vec3 min, max;
+};
+struct ObstacleCapsule {
+    glm::vec3 p0, p1;      // equal for a sphere
+    float radius;
+    glm::vec3 min, max;
+};
+struct ObstacleSet {
+    std::vector<ObstacleTriangle> triangles;
+    std::vector<ObstacleCapsule> capsules;
+    void Clear() {
+        triangles.clear();
+        capsules.clear();
+    }
+};
+
+class PhysicsWorld {
+public:
+    // The world of the current runtime, made on first use.
+    static PhysicsWorld& Current();
+    ~PhysicsWorld();
+    PhysicsWorld(const PhysicsWorld&) = delete;
+    PhysicsWorld& operator=(const PhysicsWorld&) = delete;
+
+    // ---- colliders ----
+    void Add(Collider* collider);
+    void Remove(Collider* collider);
+    void ShapeChanged(Collider* collider);
+
+    // ---- queries ----
+    void SyncTransforms();
+    bool Raycast(const glm::vec3& origin, const glm::vec3& direction, float maxDistance, uint32_t layerMask,
+                 RaycastHit* hit, const Collider* ignore = nullptr);
+    void RaycastAll(const glm::vec3& origin, const glm::vec3& direction, float maxDistance, uint32_t layerMask,
+                    std::vector<RaycastHit>& out);
+    // Every non-trigger collider (except `self`) whose bounds meet `region`, as
+    // world-space triangles (boxes, meshes) and capsules (spheres, capsules,
+    // controllers). Clears `out` first; reuses its storage.
+    void Gather(const Bounds& region, const Collider* self, ObstacleSet& out);
+
+    // The synced top-level scene and a context for it (benchmarks trace it directly).
+    RTCScene SyncedScene();
+    void InitContext(QueryContext& ctx) const;
+
+    bool hitTriggers = true;
+    bool hitBackfaces = false;
+    int batchDepth = 0;
+
+    int colliderCount() const { return static_cast<int>(m_proxies.size()); }
+    uint64_t sceneCommits() const { return m_commits; }
+    uint64_t colliderUpdates() const { return m_updates; }
+    static uint64_t MeshBuilds();
+
+    // ---- used by the intersection callbacks ----
+    struct InstanceInfo {
+        const Collider* collider = nullptr;
+        bool trigger = false;
+    };
+    bool Accepts(unsigned instance, const QueryContext& ctx) const {
+        const InstanceInfo& info = m_instances[instance];
+        return (ctx.hitTriggers || !info.trigger) && info.collider != ctx.ignore;
+    }
+
+private:
+    PhysicsWorld();
+
+    // What the lazy check compares, kept apart from the proxies so the scan is dense.
+    struct Watch {
+        const Transform* transform;
+        const GameObject* gameObject;
+        uint64_t version;
+        int layer;
+    };
+    struct Proxy {
+        Collider* collider = nullptr;
+        ColliderShape shape = ColliderShape::Box;
+        unsigned instanceId = RTC_INVALID_GEOMETRY_ID;
+        RTCGeometry instance = nullptr;
+        RTCScene capsuleScene = nullptr;
+        RTCGeometry capsuleGeometry = nullptr;
+        std::unique_ptr<CapsuleParams> capsule;
+        std::shared_ptr<MeshShape> mesh;
+        glm::mat4 matrix{1.0f};
+        glm::mat3 normalMatrix{1.0f};
+        Bounds bounds;
+        bool inScene = false;   // enabled in the top-level scene (a usable pose)
+    };
+
+    void Refresh(bool checkTransforms);
+    void UpdateProxy(size_t index);
+    void FillHit(RaycastHit& hit, const Proxy& p, unsigned primitive, float t, const glm::vec3& ng, float u,
+                 float v, const glm::vec3& origin, const glm::vec3& dir) const;
+
+    RTCScene m_top = nullptr;
+    RTCScene m_unitBox = nullptr;
+    RTCScene m_unitSphere = nullptr;
+    RTCScene m_empty = nullptr;
+    std::vector<Watch> m_watch;         // index-aligned with m_proxies
+    std::vector<Proxy> m_proxies;
+    std::vector<int> m_proxyOfInstance; // by top-level geometry id
+    std::vector<InstanceInfo> m_instances;
+    std::vector<Collider*> m_shapeQueue;
+    bool m_topDirty = false;
+    uint64_t m_commits = 0;
+    uint64_t m_updates = 0;
+    HitList m_allHits;
+};
+
+} // namespace rw

@@ -1,0 +1,364 @@
+// Service options: the JSON form (services.json, flags) and strict merging.
+#include "kits/services/ServiceOptions.h"
+
+#include <fstream>
+#include <sstream>
+
+#include "engine/Log.h"
+#include "kits/services/ServiceHub.h"
+
+namespace rw::services {
+
+using nlohmann::json;
+
+namespace {
+
+json LatencyToJson(const LatencyRange& l) { return json{{"min", l.min}, {"max", l.max}}; }
+
+json FormatToJson(const FormatOptions& f) {
+    return json{{"fillRate", f.fillRate},
+                {"failNextLoads", f.failNextLoads},
+                {"alwaysFailLoads", f.alwaysFailLoads},
+                {"failNextShows", f.failNextShows},
+                {"latency", f.latency ? LatencyToJson(*f.latency) : json(nullptr)},
+                {"revenue", f.revenue},
+                {"showSeconds", f.showSeconds}};
+}
+
+const char* AnswerName(ConsentAnswerScript a) {
+    switch (a) {
+    case ConsentAnswerScript::Accept: return "accept";
+    case ConsentAnswerScript::Refuse: return "refuse";
+    default: return "none";
+    }
+}
+
+const char* FilesName(FileMode m) {
+    switch (m) {
+    case FileMode::On: return "on";
+    case FileMode::Off: return "off";
+    default: return "auto";
+    }
+}
+
+// Reading the full form back. Type errors throw inside this file only; the public
+// entry points catch them and turn them into an error text.
+struct Reader {
+    std::string path;
+    [[noreturn]] void Fail(const std::string& what) const { throw std::runtime_error(path + ": " + what); }
+
+    float Float(const json& j, const char* key) {
+        const json& v = j.at(key);
+        if (!v.is_number()) Sub(key).Fail("expected a number");
+        return v.get<float>();
+    }
+    double Double(const json& j, const char* key) {
+        const json& v = j.at(key);
+        if (!v.is_number()) Sub(key).Fail("expected a number");
+        return v.get<double>();
+    }
+    int Int(const json& j, const char* key) {
+        const json& v = j.at(key);
+        if (!v.is_number_integer()) Sub(key).Fail("expected a whole number");
+        return v.get<int>();
+    }
+    bool Bool(const json& j, const char* key) {
+        const json& v = j.at(key);
+        if (!v.is_boolean()) Sub(key).Fail("expected true or false");
+        return v.get<bool>();
+    }
+    std::string String(const json& j, const char* key) {
+        const json& v = j.at(key);
+        if (!v.is_string()) Sub(key).Fail("expected a text");
+        return v.get<std::string>();
+    }
+    Reader Sub(const char* key) const { return Reader{path.empty() ? std::string(key) : path + "." + key}; }
+
+    LatencyRange Latency(const json& j) {
+        if (!j.is_object()) Fail("expected {\"min\": seconds, \"max\": seconds}");
+        LatencyRange l{Float(j, "min"), Float(j, "max")};
+        if (l.min < 0 || l.max < l.min) Fail("needs 0 <= min <= max");
+        return l;
+    }
+    FormatOptions Format(const json& j) {
+        FormatOptions f;
+        f.fillRate = Float(j, "fillRate");
+        if (f.fillRate < 0 || f.fillRate > 1) Sub("fillRate").Fail("expected 0..1");
+        f.failNextLoads = Int(j, "failNextLoads");
+        f.alwaysFailLoads = Bool(j, "alwaysFailLoads");
+        f.failNextShows = Int(j, "failNextShows");
+        if (!j.at("latency").is_null()) f.latency = Sub("latency").Latency(j.at("latency"));
+        f.revenue = Double(j, "revenue");
+        f.showSeconds = Float(j, "showSeconds");
+        if (f.showSeconds < 0) Sub("showSeconds").Fail("expected >= 0");
+        return f;
+    }
+};
+
+ServiceOptions FromFullJson(const json& j) {
+    Reader r;
+    ServiceOptions o;
+    o.seed = j.at("seed").get<uint32_t>();
+    o.latency = r.Sub("latency").Latency(j.at("latency"));
+    const json& n = j.at("network");
+    Reader rn = r.Sub("network");
+    o.network.banner = rn.Sub("banner").Format(n.at("banner"));
+    o.network.mrec = rn.Sub("mrec").Format(n.at("mrec"));
+    o.network.interstitial = rn.Sub("interstitial").Format(n.at("interstitial"));
+    o.network.rewarded = rn.Sub("rewarded").Format(n.at("rewarded"));
+    o.network.appOpen = rn.Sub("appOpen").Format(n.at("appOpen"));
+    const json& m = j.at("mediation");
+    Reader rm = r.Sub("mediation");
+    o.mediation.banner = rm.Sub("banner").Format(m.at("banner"));
+    o.mediation.interstitial = rm.Sub("interstitial").Format(m.at("interstitial"));
+    o.mediation.rewarded = rm.Sub("rewarded").Format(m.at("rewarded"));
+    o.mediation.bannerRefreshSeconds = rm.Float(m, "bannerRefreshSeconds");
+    if (o.mediation.bannerRefreshSeconds <= 0) rm.Sub("bannerRefreshSeconds").Fail("expected > 0");
+    o.mediation.initFails = rm.Bool(m, "initFails");
+    o.mediation.networks.clear();
+    if (!m.at("networks").is_array() || m.at("networks").empty()) rm.Sub("networks").Fail("expected a list of names");
+    for (const json& name : m.at("networks")) {
+        if (!name.is_string() || name.get<std::string>().empty()) rm.Sub("networks").Fail("expected names");
+        o.mediation.networks.push_back(name.get<std::string>());
+    }
+    const json& c = j.at("consent");
+    Reader rc = r.Sub("consent");
+    std::string geo = rc.String(c, "geography");
+    if (geo == "EEA") o.consent.geography = DebugGeography::EEA;
+    else if (geo == "NotEEA") o.consent.geography = DebugGeography::NotEEA;
+    else if (geo == "Disabled") o.consent.geography = DebugGeography::Disabled;
+    else rc.Sub("geography").Fail("expected EEA, NotEEA or Disabled");
+    std::string answer = rc.String(c, "answer");
+    if (answer == "accept") o.consent.answer = ConsentAnswerScript::Accept;
+    else if (answer == "refuse") o.consent.answer = ConsentAnswerScript::Refuse;
+    else if (answer == "none") o.consent.answer = ConsentAnswerScript::None;
+    else rc.Sub("answer").Fail("expected accept, refuse or none");
+    o.consent.answerDelay = rc.Float(c, "answerDelay");
+    o.consent.acceptedPurposes = rc.String(c, "acceptedPurposes");
+    o.consent.refusedPurposes = rc.String(c, "refusedPurposes");
+    o.consent.failNextUpdates = rc.Int(c, "failNextUpdates");
+    o.consent.alwaysFailUpdates = rc.Bool(c, "alwaysFailUpdates");
+    o.consent.failNextForms = rc.Int(c, "failNextForms");
+    o.consent.updateLatency = rc.Sub("updateLatency").Latency(c.at("updateLatency"));
+    o.consent.formLatency = rc.Sub("formLatency").Latency(c.at("formLatency"));
+    const json& a = j.at("analytics");
+    Reader ra = r.Sub("analytics");
+    o.analytics.available = ra.Bool(a, "available");
+    o.analytics.checkLatency = ra.Sub("checkLatency").Latency(a.at("checkLatency"));
+    const json& rcfg = j.at("remoteConfig");
+    Reader rr = r.Sub("remoteConfig");
+    if (!rcfg.at("values").is_object()) rr.Sub("values").Fail("expected an object of key: value");
+    o.remoteConfig.values = rcfg.at("values");
+    o.remoteConfig.alwaysFail = rr.Bool(rcfg, "alwaysFail");
+    o.remoteConfig.failNextFetches = rr.Int(rcfg, "failNextFetches");
+    o.remoteConfig.latency = rr.Sub("latency").Latency(rcfg.at("latency"));
+    const json& d = j.at("device");
+    Reader rd = r.Sub("device");
+    o.device.advertisingIdAvailable = rd.Bool(d, "advertisingIdAvailable");
+    o.device.allowExternalLaunch = rd.Bool(d, "allowExternalLaunch");
+    const json& net = j.at("internetReachable");
+    if (net.is_boolean()) o.internetReachable = net.get<bool>();
+    else if (!net.is_null()) r.Sub("internetReachable").Fail("expected true, false or null");
+    o.autoCloseAds = r.Bool(j, "autoCloseAds");
+    o.appStateFromAdPanels = r.Bool(j, "appStateFromAdPanels");
+    const json& ring = j.at("eventRingSize");
+    if (!ring.is_number_unsigned() || ring.get<uint64_t>() == 0) r.Sub("eventRingSize").Fail("expected a count > 0");
+    o.eventRingSize = ring.get<std::size_t>();
+    std::string files = r.String(j, "files");
+    if (files == "auto") o.files = FileMode::Auto;
+    else if (files == "on") o.files = FileMode::On;
+    else if (files == "off") o.files = FileMode::Off;
+    else r.Sub("files").Fail("expected auto, on or off");
+    return o;
+}
+
+bool SameKind(const json& a, const json& b) {
+    if (a.is_number() && b.is_number()) return true;
+    return a.type() == b.type();
+}
+
+// Merges `patch` onto `base` (the full form), refusing unknown members and values of
+// another kind. Free-form members (remote values, nullable ones) take what comes and
+// are checked when read back.
+bool MergeChecked(json& base, const json& patch, const std::string& path, std::string& error) {
+    if (!patch.is_object()) {
+        error = (path.empty() ? std::string("options") : path) + ": expected an object";
+        return false;
+    }
+    for (auto it = patch.begin(); it != patch.end(); ++it) {
+        const std::string key = it.key();
+        const std::string sub = path.empty() ? key : path + "." + key;
+        if (!base.contains(key)) {
+            error = sub + ": no such option";
+            return false;
+        }
+        json& target = base[key];
+        const json& value = it.value();
+        const bool freeForm = sub == "remoteConfig.values" || target.is_null() || value.is_null();
+        if (freeForm) {
+            target = value;
+        } else if (target.is_object()) {
+            if (!MergeChecked(target, value, sub, error)) return false;
+        } else if (!SameKind(target, value)) {
+            error = sub + ": expected a " + std::string(target.type_name()) + ", got a " + value.type_name();
+            return false;
+        } else {
+            target = value;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+nlohmann::json OptionsToJson(const ServiceOptions& o) {
+    json j;
+    j["seed"] = o.seed;
+    j["latency"] = LatencyToJson(o.latency);
+    j["network"] = json{{"banner", FormatToJson(o.network.banner)},
+                        {"mrec", FormatToJson(o.network.mrec)},
+                        {"interstitial", FormatToJson(o.network.interstitial)},
+                        {"rewarded", FormatToJson(o.network.rewarded)},
+                        {"appOpen", FormatToJson(o.network.appOpen)}};
+    j["mediation"] = json{{"banner", FormatToJson(o.mediation.banner)},
+                          {"interstitial", FormatToJson(o.mediation.interstitial)},
+                          {"rewarded", FormatToJson(o.mediation.rewarded)},
+                          {"bannerRefreshSeconds", o.mediation.bannerRefreshSeconds},
+                          {"initFails", o.mediation.initFails},
+                          {"networks", o.mediation.networks}};
+    j["consent"] = json{{"geography", ToString(o.consent.geography)},
+                        {"answer", AnswerName(o.consent.answer)},
+                        {"answerDelay", o.consent.answerDelay},
+                        {"acceptedPurposes", o.consent.acceptedPurposes},
+                        {"refusedPurposes", o.consent.refusedPurposes},
+                        {"failNextUpdates", o.consent.failNextUpdates},
+                        {"alwaysFailUpdates", o.consent.alwaysFailUpdates},
+                        {"failNextForms", o.consent.failNextForms},
+                        {"updateLatency", LatencyToJson(o.consent.updateLatency)},
+                        {"formLatency", LatencyToJson(o.consent.formLatency)}};
+    j["analytics"] = json{{"available", o.analytics.available}, {"checkLatency", LatencyToJson(o.analytics.checkLatency)}};
+    j["remoteConfig"] = json{{"values", o.remoteConfig.values},
+                             {"alwaysFail", o.remoteConfig.alwaysFail},
+                             {"failNextFetches", o.remoteConfig.failNextFetches},
+                             {"latency", LatencyToJson(o.remoteConfig.latency)}};
+    j["device"] = json{{"advertisingIdAvailable", o.device.advertisingIdAvailable},
+                       {"allowExternalLaunch", o.device.allowExternalLaunch}};
+    j["internetReachable"] = o.internetReachable ? json(*o.internetReachable) : json(nullptr);
+    j["autoCloseAds"] = o.autoCloseAds;
+    j["appStateFromAdPanels"] = o.appStateFromAdPanels;
+    j["eventRingSize"] = o.eventRingSize;
+    j["files"] = FilesName(o.files);
+    return j;
+}
+
+bool OptionsFromJson(const nlohmann::json& patch, ServiceOptions& inOut, std::string* error) {
+    std::string why;
+    json full = OptionsToJson(inOut);
+    if (!MergeChecked(full, patch, "", why)) {
+        if (error) *error = why;
+        return false;
+    }
+    try {
+        inOut = FromFullJson(full);
+        return true;
+    } catch (const std::exception& e) {
+        if (error) *error = e.what();
+        return false;
+    }
+}
+
+const ServiceOptions& CurrentOptions() {
+    static const ServiceOptions defaults;
+    detail::Hub* hub = detail::Hub::Get();
+    return hub ? hub->Options() : defaults;
+}
+
+void ApplyOptions(const ServiceOptions& options) {
+    detail::Hub* hub = detail::Hub::Get();
+    if (!hub) {
+        Log::Error("services::ApplyOptions: no runtime; create the runtime first");
+        return;
+    }
+    hub->SetOptions(options, "code");
+}
+
+bool ApplyOptionsJson(std::string_view jsonText, std::string* error) {
+    detail::Hub* hub = detail::Hub::Get();
+    if (!hub) {
+        if (error) *error = "no runtime";
+        Log::Error("services::ApplyOptionsJson: no runtime; create the runtime first");
+        return false;
+    }
+    json patch = json::parse(jsonText, nullptr, false);
+    std::string why;
+    if (patch.is_discarded()) {
+        why = "not valid JSON";
+    } else {
+        ServiceOptions o = hub->Options();
+        if (OptionsFromJson(patch, o, &why)) {
+            hub->SetOptions(o, "json");
+            return true;
+        }
+    }
+    Log::Warning("services: options refused (" + why + "); nothing changed");
+    if (error) *error = why;
+    return false;
+}
+
+bool ApplyOptionAssignment(std::string_view assignment, std::string* error) {
+    const auto eq = assignment.find('=');
+    std::string why;
+    if (eq == std::string_view::npos || eq == 0) {
+        why = "expected path=value";
+    } else {
+        std::string path(assignment.substr(0, eq));
+        std::string text(assignment.substr(eq + 1));
+        json value = json::parse(text, nullptr, false);
+        if (value.is_discarded()) value = text;
+        json patch = value;
+        // Build {"a":{"b":{"c":value}}} from the innermost key outwards.
+        std::vector<std::string> keys;
+        std::stringstream ss(path);
+        for (std::string k; std::getline(ss, k, '.');) keys.push_back(k);
+        bool ok = !keys.empty();
+        for (const auto& k : keys) ok = ok && !k.empty();
+        if (!ok) {
+            why = "bad option path '" + path + "'";
+        } else {
+            for (auto it = keys.rbegin(); it != keys.rend(); ++it) patch = json{{*it, patch}};
+            return ApplyOptionsJson(patch.dump(), error);
+        }
+    }
+    Log::Warning("services: option refused (" + why + ")");
+    if (error) *error = why;
+    return false;
+}
+
+bool ReloadOptionsFile(std::string* error) {
+    detail::Hub* hub = detail::Hub::Get();
+    if (!hub) {
+        if (error) *error = "no runtime";
+        return false;
+    }
+    if (!hub->FilesOn()) {
+        if (error) *error = "files are off";
+        return false;
+    }
+    std::ifstream in(hub->DataPath(kOptionsFileName));
+    if (!in) return true;  // no file: nothing to merge
+    std::stringstream text;
+    text << in.rdbuf();
+    return ApplyOptionsJson(text.str(), error);
+}
+
+bool FilesEnabled() {
+    detail::Hub* hub = detail::Hub::Get();
+    return hub && hub->FilesOn();
+}
+
+std::filesystem::path DataFile(std::string_view name) {
+    detail::Hub* hub = detail::Hub::Get();
+    return hub ? hub->DataPath(name) : std::filesystem::path(name);
+}
+
+} // namespace rw::services

@@ -1,0 +1,883 @@
+// The OpenGL 3.3 core renderer.
+#include "sdl/GlRenderer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include <glm/gtc/type_ptr.hpp>
+
+#include "engine/Camera.h"
+#include "engine/GameObject.h"
+#include "engine/Light.h"
+#include "engine/Log.h"
+#include "engine/Material.h"
+#include "engine/Mesh.h"
+#include "engine/MeshRenderer.h"
+#include "engine/ParticleRenderer.h"
+#include "engine/QualitySettings.h"
+#include "engine/RenderSettings.h"
+#include "engine/Resources.h"
+#include "engine/Transform.h"
+#include "sdl/GlShaders.h"
+
+#ifndef GL_TEXTURE_MAX_ANISOTROPY_EXT
+#define GL_TEXTURE_MAX_ANISOTROPY_EXT 0x84FE
+#define GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT 0x84FF
+#endif
+
+namespace rw::sdl {
+
+namespace {
+
+// What each quality level buys (documented in QualitySettings.h).
+struct QualityPreset {
+    float sceneScale;
+    int samples;
+    float anisotropy;
+};
+constexpr QualityPreset kPresets[] = {
+    {0.5f, 1, 1.0f},  // Low
+    {1.0f, 1, 1.0f},  // Medium
+    {1.0f, 4, 1.0f},  // High
+    {1.0f, 4, 8.0f},  // Ultra
+};
+
+constexpr uint64_t kEvictAfterFrames = 300;
+
+GLuint Compile(GLenum stage, const std::string& source, const char* label) {
+    GLuint s = glCreateShader(stage);
+    const char* src = source.c_str();
+    glShaderSource(s, 1, &src, nullptr);
+    glCompileShader(s);
+    GLint ok = 0;
+    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char log[2048];
+        glGetShaderInfoLog(s, sizeof log, nullptr, log);
+        Log::Error(std::string("GlRenderer: shader \"") + label + "\" does not compile: " + log);
+        glDeleteShader(s);
+        return 0;
+    }
+    return s;
+}
+
+GLuint Link(const std::string& vs, const std::string& fs, const char* label) {
+    GLuint v = Compile(GL_VERTEX_SHADER, vs, label), f = Compile(GL_FRAGMENT_SHADER, fs, label);
+    if (!v || !f) {
+        if (v) glDeleteShader(v);
+        if (f) glDeleteShader(f);
+        return 0;
+    }
+    GLuint p = glCreateProgram();
+    glAttachShader(p, v);
+    glAttachShader(p, f);
+    glLinkProgram(p);
+    glDeleteShader(v);
+    glDeleteShader(f);
+    GLint ok = 0;
+    glGetProgramiv(p, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        char log[2048];
+        glGetProgramInfoLog(p, sizeof log, nullptr, log);
+        Log::Error(std::string("GlRenderer: program \"") + label + "\" does not link: " + log);
+        glDeleteProgram(p);
+        return 0;
+    }
+    return p;
+}
+
+GLuint SolidTexture(Color32 c) {
+    GLuint t = 0;
+    glGenTextures(1, &t);
+    glBindTexture(GL_TEXTURE_2D, t);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, &c);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    return t;
+}
+
+int MipCount(int w, int h) {
+    int n = 1;
+    while (w > 1 || h > 1) {
+        w = std::max(1, w / 2);
+        h = std::max(1, h / 2);
+        ++n;
+    }
+    return n;
+}
+
+// Box-filters the texels of `dst` (level k) in [x0, x1) x [y0, y1) from `src` (level k-1).
+void Downsample(const Color32* src, int sw, int sh, Color32* dst, int dw, int x0, int y0, int x1, int y1) {
+    for (int y = y0; y < y1; ++y) {
+        int sy0 = std::min(2 * y, sh - 1), sy1 = std::min(2 * y + 1, sh - 1);
+        for (int x = x0; x < x1; ++x) {
+            int sx0 = std::min(2 * x, sw - 1), sx1 = std::min(2 * x + 1, sw - 1);
+            const Color32& a = src[sy0 * sw + sx0];
+            const Color32& b = src[sy0 * sw + sx1];
+            const Color32& c = src[sy1 * sw + sx0];
+            const Color32& d = src[sy1 * sw + sx1];
+            dst[y * dw + x] = {static_cast<uint8_t>((a.r + b.r + c.r + d.r + 2) >> 2),
+                               static_cast<uint8_t>((a.g + b.g + c.g + d.g + 2) >> 2),
+                               static_cast<uint8_t>((a.b + b.b + c.b + d.b + 2) >> 2),
+                               static_cast<uint8_t>((a.a + b.a + c.a + d.a + 2) >> 2)};
+        }
+    }
+}
+
+uint32_t ParseVariant(const std::string& variant) {
+    uint32_t mask = 0;
+    size_t i = 0;
+    while (i < variant.size()) {
+        size_t j = variant.find_first_of(" \t,;", i);
+        if (j == std::string::npos) j = variant.size();
+        if (j > i) mask |= Material::KeywordBit(std::string_view(variant).substr(i, j - i));
+        i = j + 1;
+    }
+    return mask;
+}
+
+} // namespace
+
+// =============================================================================
+// Creation
+// =============================================================================
+
+std::unique_ptr<GlRenderer> GlRenderer::Create() {
+    if (!epoxy_is_desktop_gl() || epoxy_gl_version() < 33) {
+        Log::Error("GlRenderer: needs a current OpenGL 3.3 core context (have version " +
+                   std::to_string(epoxy_gl_version()) + "); run with --headless to go without one");
+        return nullptr;
+    }
+    std::unique_ptr<GlRenderer> r(new GlRenderer());
+    if (!r->Init()) return nullptr;
+    return r;
+}
+
+bool GlRenderer::Init() {
+    const std::string prefix = "#version 330 core\n";
+    m_overlayProgram.id = Link(prefix + shaders::kOverlayVertex, prefix + shaders::kOverlayFragment, "Overlay");
+    m_particleProgram.id = Link(prefix + shaders::kParticleVertex, prefix + shaders::kParticleFragment, "Particles");
+    if (!m_overlayProgram.id || !m_particleProgram.id || !Lit(0)) return false;
+    m_overlayProgram.a = glGetUniformLocation(m_overlayProgram.id, "uInvSize");
+    m_particleProgram.a = glGetUniformLocation(m_particleProgram.id, "uViewProj");
+    for (GLuint p : {m_overlayProgram.id, m_particleProgram.id}) {
+        glUseProgram(p);
+        glUniform1i(glGetUniformLocation(p, "uTexture"), 0);
+    }
+
+    m_white = SolidTexture({255, 255, 255, 255});
+    m_clear = SolidTexture({0, 0, 0, 0});
+
+    glGetIntegerv(GL_MAX_SAMPLES, &m_maxSamples);
+    if (epoxy_has_gl_extension("GL_EXT_texture_filter_anisotropic") ||
+        epoxy_has_gl_extension("GL_ARB_texture_filter_anisotropic") || epoxy_gl_version() >= 46)
+        glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, &m_maxAnisotropy);
+
+    GLuint samplers[4];
+    glGenSamplers(4, samplers);
+    m_samplerRepeatMip = samplers[0];
+    m_samplerRepeat = samplers[1];
+    m_samplerClampMip = samplers[2];
+    m_samplerClamp = samplers[3];
+    for (int i = 0; i < 4; ++i) {
+        GLuint s = samplers[i];
+        bool mip = i == 0 || i == 2;
+        GLint wrap = i < 2 ? GL_REPEAT : GL_CLAMP_TO_EDGE;
+        glSamplerParameteri(s, GL_TEXTURE_WRAP_S, wrap);
+        glSamplerParameteri(s, GL_TEXTURE_WRAP_T, wrap);
+        glSamplerParameteri(s, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glSamplerParameteri(s, GL_TEXTURE_MIN_FILTER, mip ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR);
+    }
+
+    // Overlay: Vertex2D as it is (position, uv, colour).
+    glGenVertexArrays(1, &m_overlayVao);
+    glGenBuffers(1, &m_overlayVbo);
+    glGenBuffers(1, &m_overlayEbo);
+    glBindVertexArray(m_overlayVao);
+    glBindBuffer(GL_ARRAY_BUFFER, m_overlayVbo);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_overlayEbo);
+    glEnableVertexAttribArray(0);
+    glEnableVertexAttribArray(1);
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex2D), reinterpret_cast<void*>(offsetof(Vertex2D, position)));
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex2D), reinterpret_cast<void*>(offsetof(Vertex2D, uv)));
+    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(Vertex2D), reinterpret_cast<void*>(offsetof(Vertex2D, color)));
+
+    glGenVertexArrays(1, &m_particleVao);
+    glGenBuffers(1, &m_particleVbo);
+    glGenBuffers(1, &m_particleEbo);
+    glBindVertexArray(m_particleVao);
+    glBindBuffer(GL_ARRAY_BUFFER, m_particleVbo);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_particleEbo);
+    const GLsizei ps = sizeof(ParticleVertex);
+    glEnableVertexAttribArray(0);
+    glEnableVertexAttribArray(1);
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, ps, reinterpret_cast<void*>(0));
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, ps, reinterpret_cast<void*>(3 * sizeof(float)));
+    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, ps, reinterpret_cast<void*>(5 * sizeof(float)));
+    glBindVertexArray(0);
+
+    ProbeFormats();
+    ShaderVariantCollection::SetWarmUpHook([this](const ShaderVariantCollection& c) {
+        for (const std::string& v : c.variants()) Lit(ParseVariant(v));
+    });
+    CheckErrors("initialisation");
+    return true;
+}
+
+GlRenderer::~GlRenderer() {
+    ShaderVariantCollection::SetWarmUpHook(nullptr);
+    for (auto& [k, e] : m_textures) glDeleteTextures(1, &e.id);
+    for (auto& [k, e] : m_meshes) {
+        glDeleteVertexArrays(1, &e.vao);
+        glDeleteBuffers(1, &e.vbo);
+        glDeleteBuffers(1, &e.ebo);
+    }
+    for (auto& p : m_lit)
+        if (p.id) glDeleteProgram(p.id);
+    if (m_overlayProgram.id) glDeleteProgram(m_overlayProgram.id);
+    if (m_particleProgram.id) glDeleteProgram(m_particleProgram.id);
+    DestroyTarget(m_scene);
+    DestroyTarget(m_out);
+    GLuint tex[2] = {m_white, m_clear};
+    glDeleteTextures(2, tex);
+    GLuint samplers[4] = {m_samplerRepeatMip, m_samplerRepeat, m_samplerClampMip, m_samplerClamp};
+    glDeleteSamplers(4, samplers);
+    GLuint vaos[2] = {m_overlayVao, m_particleVao};
+    glDeleteVertexArrays(2, vaos);
+    GLuint bufs[4] = {m_overlayVbo, m_overlayEbo, m_particleVbo, m_particleEbo};
+    glDeleteBuffers(4, bufs);
+}
+
+void GlRenderer::ProbeFormats() {
+    struct Probe {
+        RenderTextureFormat format;
+        GLenum internal, type;
+    };
+    const Probe probes[] = {{RenderTextureFormat::ARGBHalf, GL_RGBA16F, GL_HALF_FLOAT},
+                            {RenderTextureFormat::ARGB4444, GL_RGBA4, GL_UNSIGNED_SHORT_4_4_4_4},
+                            {RenderTextureFormat::ARGB32, GL_RGBA8, GL_UNSIGNED_BYTE}};
+    GLuint fbo = 0;
+    glGenFramebuffers(1, &fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    for (const Probe& p : probes) {
+        GLuint tex = 0;
+        glGenTextures(1, &tex);
+        glBindTexture(GL_TEXTURE_2D, tex);
+        glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(p.internal), 4, 4, 0, GL_RGBA, p.type, nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, tex, 0);
+        bool ok = glGetError() == GL_NO_ERROR && glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+        m_formats[p.format] = ok;
+        DeviceInfo::Current().SetRendererFormatSupport(p.format, ok);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
+        glDeleteTextures(1, &tex);
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glDeleteFramebuffers(1, &fbo);
+}
+
+bool GlRenderer::SupportsFormat(RenderTextureFormat format) const {
+    auto it = m_formats.find(format);
+    return it != m_formats.end() && it->second;
+}
+
+int GlRenderer::compiledVariantCount() const {
+    return static_cast<int>(std::count_if(std::begin(m_lit), std::end(m_lit), [](const LitProgram& p) { return p.id != 0; }));
+}
+
+const GlRenderer::LitProgram* GlRenderer::Lit(uint32_t mask) {
+    mask &= 7u;
+    LitProgram& p = m_lit[mask];
+    if (p.id) return &p;
+    std::string defines = "#version 330 core\n";
+    if (mask & Material::KeywordEmission) defines += "#define EMISSION\n";
+    if (mask & Material::KeywordDecal) defines += "#define DECAL\n";
+    if (mask & Material::KeywordDecalEmission) defines += "#define DECAL_EMISSION\n";
+    std::string label = "Lit " + std::to_string(mask);
+    p.id = Link(defines + shaders::kLitCommon + shaders::kLitVertex, defines + shaders::kLitCommon + shaders::kLitFragment, label.c_str());
+    if (!p.id) return nullptr;
+    auto loc = [&](const char* n) { return glGetUniformLocation(p.id, n); };
+    p.model = loc("uModel");
+    p.viewProj = loc("uViewProj");
+    p.normalMatrix = loc("uNormalMatrix");
+    p.mainST = loc("uMainST");
+    p.decalST = loc("uDecalST");
+    p.lightCount = loc("uLightCount");
+    p.lightPos = loc("uLightPos");
+    p.lightColor = loc("uLightColor");
+    p.lightPixel = loc("uLightPixel");
+    p.color = loc("uColor");
+    p.ambient = loc("uAmbient");
+    p.cameraPos = loc("uCameraPos");
+    p.gloss = loc("uGloss");
+    p.decalColor = loc("uDecalColor");
+    p.emission = loc("uEmission");
+    p.decalEmission = loc("uDecalEmission");
+    glUseProgram(p.id);
+    glUniform1i(loc("uMainTex"), 0);
+    glUniform1i(loc("uDecalMask"), 1);
+    glUniform1i(loc("uDecalTex"), 2);
+    return &p;
+}
+
+// =============================================================================
+// Targets
+// =============================================================================
+
+void GlRenderer::DestroyTarget(Target& t) {
+    if (t.fbo) glDeleteFramebuffers(1, &t.fbo);
+    if (t.depth) glDeleteRenderbuffers(1, &t.depth);
+    if (t.color) {
+        if (&t == &m_out)
+            glDeleteTextures(1, &t.color);
+        else
+            glDeleteRenderbuffers(1, &t.color);
+    }
+    t = {};
+}
+
+void GlRenderer::ConfigureTargets() {
+    const int outW = std::max(1, Screen::width()), outH = std::max(1, Screen::height());
+    const int quality = std::clamp(QualitySettings::GetQualityLevel(), 0, 3);
+    const QualityPreset& q = kPresets[quality];
+    const int samples = std::clamp(q.samples, 1, std::max(1, m_maxSamples));
+    const int sceneW = std::max(1, static_cast<int>(std::lround(outW * q.sceneScale)));
+    const int sceneH = std::max(1, static_cast<int>(std::lround(outH * q.sceneScale)));
+    const float aniso = std::min(q.anisotropy, m_maxAnisotropy);
+    if (aniso != m_anisotropy || m_configuredQuality < 0) {
+        m_anisotropy = aniso;
+        for (GLuint s : {m_samplerRepeatMip, m_samplerClampMip})
+            if (m_maxAnisotropy > 1.0f) glSamplerParameterf(s, GL_TEXTURE_MAX_ANISOTROPY_EXT, aniso);
+    }
+    if (outW == m_out.width && outH == m_out.height && sceneW == m_sceneW && sceneH == m_sceneH &&
+        samples == m_samples && m_configuredQuality == quality)
+        return;
+    m_configuredQuality = quality;
+
+    if (outW != m_out.width || outH != m_out.height) {
+        DestroyTarget(m_out);
+        m_out.width = outW;
+        m_out.height = outH;
+        glGenFramebuffers(1, &m_out.fbo);
+        glBindFramebuffer(GL_FRAMEBUFFER, m_out.fbo);
+        glGenTextures(1, &m_out.color);
+        glBindTexture(GL_TEXTURE_2D, m_out.color);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, outW, outH, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, m_out.color, 0);
+        glGenRenderbuffers(1, &m_out.depth);
+        glBindRenderbuffer(GL_RENDERBUFFER, m_out.depth);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, outW, outH);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, m_out.depth);
+        if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+            Log::Error("GlRenderer: the output target is incomplete at " + std::to_string(outW) + "x" + std::to_string(outH));
+    }
+
+    DestroyTarget(m_scene);
+    m_sceneW = sceneW;
+    m_sceneH = sceneH;
+    m_samples = samples;
+    if (samples > 1 || sceneW != outW || sceneH != outH) {
+        m_scene.width = sceneW;
+        m_scene.height = sceneH;
+        glGenFramebuffers(1, &m_scene.fbo);
+        glBindFramebuffer(GL_FRAMEBUFFER, m_scene.fbo);
+        glGenRenderbuffers(1, &m_scene.color);
+        glBindRenderbuffer(GL_RENDERBUFFER, m_scene.color);
+        glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples > 1 ? samples : 0, GL_RGBA8, sceneW, sceneH);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, m_scene.color);
+        glGenRenderbuffers(1, &m_scene.depth);
+        glBindRenderbuffer(GL_RENDERBUFFER, m_scene.depth);
+        glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples > 1 ? samples : 0, GL_DEPTH24_STENCIL8, sceneW, sceneH);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, m_scene.depth);
+        if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+            Log::Error("GlRenderer: the scene target is incomplete (" + std::to_string(samples) + " samples)");
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+void GlRenderer::SetDrawableSize(int width, int height) {
+    m_drawableW = std::max(0, width);
+    m_drawableH = std::max(0, height);
+}
+
+// =============================================================================
+// The frame
+// =============================================================================
+
+void GlRenderer::RenderFrame() {
+    m_stats = {};
+    ConfigureTargets();
+    const GLuint sceneFbo = m_scene.fbo ? m_scene.fbo : m_out.fbo;
+
+    glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo);
+    glDisable(GL_SCISSOR_TEST);
+    glViewport(0, 0, m_sceneW, m_sceneH);
+    glClearColor(0, 0, 0, 1);
+    glClearDepth(1.0);
+    glDepthMask(GL_TRUE);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);  // no camera: black, like an empty screen
+
+    for (Camera* cam : Camera::allCameras()) DrawCamera(*cam, sceneFbo);
+
+    if (m_scene.fbo) {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, m_scene.fbo);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, m_out.fbo);
+        glDisable(GL_SCISSOR_TEST);
+        glBlitFramebuffer(0, 0, m_sceneW, m_sceneH, 0, 0, m_out.width, m_out.height, GL_COLOR_BUFFER_BIT,
+                          m_samples > 1 ? GL_NEAREST : GL_LINEAR);
+    }
+
+    DrawOverlay();
+    Present();
+    if (m_renderedFrames % 60 == 0) Evict();
+    CheckErrors("a frame");
+    ++m_renderedFrames;
+}
+
+void GlRenderer::DrawCamera(const Camera& cam, GLuint fbo) {
+    const float sx = static_cast<float>(m_sceneW) / static_cast<float>(m_out.width);
+    const float sy = static_cast<float>(m_sceneH) / static_cast<float>(m_out.height);
+    const int x = static_cast<int>(std::lround(cam.pixelX() * sx)), y = static_cast<int>(std::lround(cam.pixelY() * sy));
+    const int w = std::max(1, static_cast<int>(std::lround(cam.pixelWidth() * sx)));
+    const int h = std::max(1, static_cast<int>(std::lround(cam.pixelHeight() * sy)));
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    glViewport(x, y, w, h);
+    glScissor(x, y, w, h);
+    glEnable(GL_SCISSOR_TEST);
+    GLbitfield clear = 0;
+    if (cam.clearFlags == CameraClearFlags::SolidColor) {
+        const glm::vec4& c = cam.backgroundColor;
+        glClearColor(c.r, c.g, c.b, 1.0f);
+        clear = GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT;
+    } else if (cam.clearFlags == CameraClearFlags::Depth) {
+        clear = GL_DEPTH_BUFFER_BIT;
+    }
+    if (clear) {
+        glDepthMask(GL_TRUE);
+        glClear(clear);
+    }
+    DrawMeshes(cam);
+    DrawParticles(cam);
+    glDisable(GL_SCISSOR_TEST);
+}
+
+void GlRenderer::DrawMeshes(const Camera& cam) {
+    RenderQueue::CollectVisible(cam, m_items);
+    if (m_items.empty()) return;
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_TRUE);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    glFrontFace(GL_CW);  // meshes are wound clockwise seen from the front
+    glDisable(GL_BLEND);
+
+    const glm::mat4 viewProj = cam.viewProjectionMatrix();
+    const glm::vec3 eye = cam.transform()->position();
+    const glm::vec3 ambient(RenderSettings::ambientLight());
+    const int quality = QualitySettings::GetQualityLevel();
+    const LitProgram* bound = nullptr;
+    for (const DrawItem& item : m_items) {
+        const Material& m = *item.material;
+        const LitProgram* p = Lit(m.keywordMask());
+        if (!p) continue;
+        MeshEntry* me = EnsureMesh(*item.mesh);
+        if (!me) continue;
+        if (p != bound) {
+            glUseProgram(p->id);
+            glUniformMatrix4fv(p->viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
+            glUniform3fv(p->cameraPos, 1, glm::value_ptr(eye));
+            glUniform3fv(p->ambient, 1, glm::value_ptr(ambient));
+            bound = p;
+        }
+        const glm::mat3 normalMatrix = glm::transpose(glm::inverse(glm::mat3(item.model)));
+        glUniformMatrix4fv(p->model, 1, GL_FALSE, glm::value_ptr(item.model));
+        glUniformMatrix3fv(p->normalMatrix, 1, GL_FALSE, glm::value_ptr(normalMatrix));
+        const glm::vec2 ms = m.GetTextureScale("_MainTex"), mo = m.GetTextureOffset("_MainTex");
+        glUniform4f(p->mainST, ms.x, ms.y, mo.x, mo.y);
+        glUniform4fv(p->color, 1, glm::value_ptr(m.color()));
+        glUniform1f(p->gloss, std::clamp(m.GetFloat("_Glossiness"), 0.0f, 1.0f));
+        BindTexture(0, m.mainTexture().get(), m_white, false);
+
+        const uint32_t kw = m.keywordMask();
+        if (kw & (Material::KeywordDecal | Material::KeywordDecalEmission))
+            BindTexture(1, m.GetTexture("_DecalMask").get(), m_clear, true);
+        if (kw & Material::KeywordDecal) {
+            const glm::vec2 ds = m.GetTextureScale("_DecalTex"), d0 = m.GetTextureOffset("_DecalTex");
+            glUniform4f(p->decalST, ds.x, ds.y, d0.x, d0.y);
+            glUniform4fv(p->decalColor, 1, glm::value_ptr(m.GetColor("_DecalColor")));
+            BindTexture(2, m.GetTexture("_DecalTex").get(), m_white, false);
+        }
+        if (kw & Material::KeywordEmission) glUniform4fv(p->emission, 1, glm::value_ptr(m.GetColor("_EmissionColor")));
+        if (kw & Material::KeywordDecalEmission)
+            glUniform4fv(p->decalEmission, 1, glm::value_ptr(m.GetColor("_DecalEmissionColor")));
+
+        LightPick picks[RenderQueue::kMaxLights];
+        const int n = RenderQueue::PickLights(item.worldBounds, item.renderer->layer(), quality, picks);
+        glm::vec4 pos[RenderQueue::kMaxLights], col[RenderQueue::kMaxLights];
+        GLint pixel[RenderQueue::kMaxLights];
+        for (int i = 0; i < n; ++i) {
+            const Light& l = *picks[i].light;
+            const glm::vec3 c = glm::vec3(l.color) * l.intensity;
+            if (l.type == LightType::Directional)
+                pos[i] = glm::vec4(-l.transform()->forward(), 0.0f);
+            else
+                pos[i] = glm::vec4(l.transform()->position(), 1.0f);
+            col[i] = glm::vec4(c, l.range);
+            pixel[i] = picks[i].perPixel ? 1 : 0;
+        }
+        glUniform1i(p->lightCount, n);
+        if (n > 0) {
+            glUniform4fv(p->lightPos, n, glm::value_ptr(pos[0]));
+            glUniform4fv(p->lightColor, n, glm::value_ptr(col[0]));
+            glUniform1iv(p->lightPixel, n, pixel);
+        }
+
+        glBindVertexArray(me->vao);
+        glDrawElements(GL_TRIANGLES, me->indexCount, GL_UNSIGNED_INT, nullptr);
+        ++m_stats.drawCalls;
+        m_stats.triangles += me->indexCount / 3;
+    }
+    glBindVertexArray(0);
+}
+
+void GlRenderer::DrawParticles(const Camera& cam) {
+    const auto& renderers = ParticleRenderer::Enabled();
+    if (renderers.empty()) return;
+    const glm::vec3 eye = cam.transform()->position();
+    const glm::vec3 fwd = cam.transform()->forward(), right = cam.transform()->right(), up = cam.transform()->up();
+
+    struct Batch {
+        const ParticleRenderer* r;
+        size_t first, count;
+    };
+    Batch batches[64];
+    int batchCount = 0;
+    m_particleVerts.clear();
+    for (const ParticleRenderer* pr : renderers) {
+        if (pr->particles.empty() || !(cam.cullingMask & (1u << (pr->layer() & 31)))) continue;
+        if (batchCount == 64) break;
+        const size_t first = m_particleVerts.size() / 4;
+        const auto& ps = pr->particles;
+        // Alpha blending needs far-to-near; additive does not care.
+        m_particleOrder.resize(ps.size());
+        for (size_t i = 0; i < ps.size(); ++i) m_particleOrder[i] = static_cast<uint32_t>(i);
+        if (pr->blend == ParticleBlend::Alpha) {
+            m_particleDepth.resize(ps.size());
+            for (size_t i = 0; i < ps.size(); ++i) m_particleDepth[i] = glm::dot(ps[i].position - eye, fwd);
+            std::sort(m_particleOrder.begin(), m_particleOrder.end(),
+                      [&](uint32_t a, uint32_t b) { return m_particleDepth[a] > m_particleDepth[b]; });
+        }
+        for (uint32_t idx : m_particleOrder) {
+            const ParticleInstance& p = ps[idx];
+            const float h = p.size * 0.5f;
+            glm::vec3 a, b, c, d;  // bottom-left, top-left, top-right, bottom-right
+            glm::vec3 vScreen = p.velocity - fwd * glm::dot(p.velocity, fwd);
+            const float speed = glm::length(p.velocity);
+            if (pr->mode == ParticleRenderMode::Stretched && glm::length(vScreen) > 1e-4f && speed > 1e-4f) {
+                glm::vec3 dir = glm::normalize(vScreen);
+                glm::vec3 toEye = eye - p.position;
+                glm::vec3 side = glm::cross(dir, toEye);
+                float sl = glm::length(side);
+                side = sl > 1e-6f ? side / sl * h : right * h;
+                glm::vec3 head = p.position + dir * h;
+                glm::vec3 tail = p.position - dir * (h + speed * pr->lengthScale);
+                a = tail - side;
+                b = head - side;
+                c = head + side;
+                d = tail + side;
+            } else {
+                a = p.position - right * h - up * h;
+                b = p.position - right * h + up * h;
+                c = p.position + right * h + up * h;
+                d = p.position + right * h - up * h;
+            }
+            const glm::vec4& k = p.color;
+            m_particleVerts.push_back({a.x, a.y, a.z, 0, 0, k.r, k.g, k.b, k.a});
+            m_particleVerts.push_back({b.x, b.y, b.z, 0, 1, k.r, k.g, k.b, k.a});
+            m_particleVerts.push_back({c.x, c.y, c.z, 1, 1, k.r, k.g, k.b, k.a});
+            m_particleVerts.push_back({d.x, d.y, d.z, 1, 0, k.r, k.g, k.b, k.a});
+        }
+        batches[batchCount++] = {pr, first, ps.size()};
+    }
+    const size_t quads = m_particleVerts.size() / 4;
+    if (quads == 0) return;
+
+    glBindVertexArray(m_particleVao);
+    if (quads > m_particleQuadCapacity) {
+        m_particleQuadCapacity = std::max(quads, m_particleQuadCapacity * 2);
+        std::vector<uint32_t> idx(m_particleQuadCapacity * 6);
+        for (size_t q = 0; q < m_particleQuadCapacity; ++q) {
+            uint32_t v = static_cast<uint32_t>(q * 4);
+            uint32_t* o = &idx[q * 6];
+            o[0] = v, o[1] = v + 1, o[2] = v + 2, o[3] = v, o[4] = v + 2, o[5] = v + 3;
+        }
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx.size() * sizeof(uint32_t)), idx.data(),
+                     GL_STATIC_DRAW);
+    }
+    glBindBuffer(GL_ARRAY_BUFFER, m_particleVbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m_particleVerts.size() * sizeof(ParticleVertex)),
+                 m_particleVerts.data(), GL_STREAM_DRAW);
+
+    glUseProgram(m_particleProgram.id);
+    const glm::mat4 viewProj = cam.viewProjectionMatrix();
+    glUniformMatrix4fv(m_particleProgram.a, 1, GL_FALSE, glm::value_ptr(viewProj));
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_FALSE);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    for (int i = 0; i < batchCount; ++i) {
+        const Batch& b = batches[i];
+        if (b.r->blend == ParticleBlend::Additive)
+            glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE);
+        else
+            glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        const Texture2D* tex = b.r->texture ? b.r->texture.get() : ParticleRenderer::DefaultTexture().get();
+        BindTexture(0, tex, m_white, true);
+        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(b.count * 6), GL_UNSIGNED_INT,
+                       reinterpret_cast<void*>(b.first * 6 * sizeof(uint32_t)));
+        ++m_stats.drawCalls;
+        m_stats.particles += static_cast<int>(b.count);
+    }
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+    glBindVertexArray(0);
+}
+
+void GlRenderer::DrawOverlay() {
+    Overlay2D::Collect(m_overlay, m_out.width, m_out.height);
+    if (m_overlay.indices.empty()) return;
+    glBindFramebuffer(GL_FRAMEBUFFER, m_out.fbo);
+    glViewport(0, 0, m_out.width, m_out.height);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glDepthMask(GL_FALSE);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glUseProgram(m_overlayProgram.id);
+    glUniform2f(m_overlayProgram.a, 1.0f / m_out.width, 1.0f / m_out.height);
+    glBindVertexArray(m_overlayVao);
+    glBindBuffer(GL_ARRAY_BUFFER, m_overlayVbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m_overlay.vertices.size() * sizeof(Vertex2D)),
+                 m_overlay.vertices.data(), GL_STREAM_DRAW);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(m_overlay.indices.size() * sizeof(uint32_t)),
+                 m_overlay.indices.data(), GL_STREAM_DRAW);
+    for (const DrawCommand2D& cmd : m_overlay.commands) {
+        if (cmd.indexCount == 0) continue;
+        if (cmd.clip) {
+            glEnable(GL_SCISSOR_TEST);
+            glScissor(cmd.clip->x, cmd.clip->y, std::max(0, cmd.clip->width), std::max(0, cmd.clip->height));
+        } else {
+            glDisable(GL_SCISSOR_TEST);
+        }
+        BindTexture(0, cmd.texture, m_white, true);
+        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(cmd.indexCount), GL_UNSIGNED_INT,
+                       reinterpret_cast<void*>(static_cast<size_t>(cmd.firstIndex) * sizeof(uint32_t)));
+        ++m_stats.drawCalls;
+    }
+    glDisable(GL_SCISSOR_TEST);
+    glDisable(GL_BLEND);
+    glDepthMask(GL_TRUE);
+    glBindVertexArray(0);
+}
+
+void GlRenderer::Present() {
+    if (m_drawableW <= 0 || m_drawableH <= 0) return;
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, m_out.fbo);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glDisable(GL_SCISSOR_TEST);
+    const bool same = m_drawableW == m_out.width && m_drawableH == m_out.height;
+    glBlitFramebuffer(0, 0, m_out.width, m_out.height, 0, 0, m_drawableW, m_drawableH, GL_COLOR_BUFFER_BIT,
+                      same ? GL_NEAREST : GL_LINEAR);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+bool GlRenderer::CaptureFrame(FrameCapture& out) {
+    if (!m_out.fbo || m_renderedFrames == 0) return false;
+    out.width = m_out.width;
+    out.height = m_out.height;
+    out.pixels.resize(static_cast<size_t>(out.width) * out.height);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, m_out.fbo);
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glReadPixels(0, 0, out.width, out.height, GL_RGBA, GL_UNSIGNED_BYTE, out.pixels.data());
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    for (Color32& c : out.pixels) c.a = 255;
+    CheckErrors("a capture");
+    return true;
+}
+
+void GlRenderer::Finish() { glFinish(); }
+
+void GlRenderer::CheckErrors(const char* where) {
+    GLenum e = glGetError();
+    if (e == GL_NO_ERROR) return;
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    if (m_errorReports++ < 5) Log::Error(std::string("GlRenderer: GL error ") + std::to_string(e) + " during " + where);
+}
+
+// =============================================================================
+// Meshes and textures
+// =============================================================================
+
+GlRenderer::MeshEntry* GlRenderer::EnsureMesh(const Mesh& mesh) {
+    MeshEntry& e = m_meshes[&mesh];
+    e.lastUsed = m_renderedFrames;
+    if (e.vao && e.version == mesh.version()) return &e;
+    if (!e.vao) {
+        glGenVertexArrays(1, &e.vao);
+        glGenBuffers(1, &e.vbo);
+        glGenBuffers(1, &e.ebo);
+        glBindVertexArray(e.vao);
+        glBindBuffer(GL_ARRAY_BUFFER, e.vbo);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, e.ebo);
+        const GLsizei stride = 8 * sizeof(float);
+        glEnableVertexAttribArray(0);
+        glEnableVertexAttribArray(1);
+        glEnableVertexAttribArray(2);
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(0));
+        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(3 * sizeof(float)));
+        glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(6 * sizeof(float)));
+    } else {
+        glBindVertexArray(e.vao);
+        glBindBuffer(GL_ARRAY_BUFFER, e.vbo);
+    }
+    const auto& v = mesh.vertices();
+    const bool hasN = mesh.normals().size() == v.size(), hasUv = mesh.uv().size() == v.size();
+    if (!hasN || !hasUv) mesh.Validate();
+    std::vector<float> data(v.size() * 8);
+    for (size_t i = 0; i < v.size(); ++i) {
+        float* o = &data[i * 8];
+        glm::vec3 n = hasN ? mesh.normals()[i] : glm::vec3(0, 1, 0);
+        glm::vec2 t = hasUv ? mesh.uv()[i] : glm::vec2(0.0f);
+        o[0] = v[i].x, o[1] = v[i].y, o[2] = v[i].z, o[3] = n.x, o[4] = n.y, o[5] = n.z, o[6] = t.x, o[7] = t.y;
+    }
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.size() * sizeof(float)), data.data(), GL_STATIC_DRAW);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.triangles().size() * sizeof(uint32_t)),
+                 mesh.triangles().data(), GL_STATIC_DRAW);
+    e.indexCount = static_cast<GLsizei>(mesh.triangles().size());
+    e.version = mesh.version();
+    return &e;
+}
+
+GLuint GlRenderer::EnsureTexture(const Texture2D& texture) {
+    // The upload region is bookkeeping between the texture and its one renderer, not
+    // a change of the image, hence the cast.
+    Texture2D& t = const_cast<Texture2D&>(texture);
+    TextureEntry& e = m_textures[&texture];
+    e.lastUsed = m_renderedFrames;
+    const PixelRect region = t.TakeUploadRegion();
+    if (!e.id || e.width != t.width() || e.height != t.height() || e.mips != t.mipmaps) {
+        UploadFull(e, t);
+    } else if (!region.Empty()) {
+        if (region.width == t.width() && region.height == t.height())
+            UploadFull(e, t);
+        else
+            UploadRegion(e, t, region);
+    }
+    return e.id;
+}
+
+void GlRenderer::UploadFull(TextureEntry& e, const Texture2D& t) {
+    if (!e.id) glGenTextures(1, &e.id);
+    e.width = t.width();
+    e.height = t.height();
+    e.mips = t.mipmaps;
+    glBindTexture(GL_TEXTURE_2D, e.id);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
+    glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, e.width, e.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, t.Pixels().data());
+    m_stats.texelsUploaded += static_cast<uint64_t>(e.width) * e.height;
+    e.levels.clear();
+    int levels = e.mips ? MipCount(e.width, e.height) : 1;
+    const Color32* src = t.Pixels().data();
+    int sw = e.width, sh = e.height;
+    for (int k = 1; k < levels; ++k) {
+        int dw = std::max(1, sw / 2), dh = std::max(1, sh / 2);
+        e.levels.emplace_back(static_cast<size_t>(dw) * dh);
+        Downsample(src, sw, sh, e.levels.back().data(), dw, 0, 0, dw, dh);
+        glTexImage2D(GL_TEXTURE_2D, k, GL_RGBA8, dw, dh, 0, GL_RGBA, GL_UNSIGNED_BYTE, e.levels.back().data());
+        src = e.levels.back().data();
+        sw = dw;
+        sh = dh;
+    }
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, 0);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, levels - 1);
+}
+
+void GlRenderer::UploadRegion(TextureEntry& e, const Texture2D& t, const PixelRect& r) {
+    glBindTexture(GL_TEXTURE_2D, e.id);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, e.width);
+    glPixelStorei(GL_UNPACK_SKIP_PIXELS, r.x);
+    glPixelStorei(GL_UNPACK_SKIP_ROWS, r.y);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, r.x, r.y, r.width, r.height, GL_RGBA, GL_UNSIGNED_BYTE, t.Pixels().data());
+    m_stats.texelsUploaded += static_cast<uint64_t>(r.width) * r.height;
+    // The changed region's footprint in each mip level, rebuilt from the level above.
+    int x0 = r.x, y0 = r.y, x1 = r.x + r.width, y1 = r.y + r.height;
+    const Color32* src = t.Pixels().data();
+    int sw = e.width, sh = e.height;
+    for (size_t k = 0; k < e.levels.size(); ++k) {
+        int dw = std::max(1, sw / 2), dh = std::max(1, sh / 2);
+        x0 = x0 / 2;
+        y0 = y0 / 2;
+        x1 = std::min(dw, (x1 + 1) / 2);
+        y1 = std::min(dh, (y1 + 1) / 2);
+        Color32* dst = e.levels[k].data();
+        Downsample(src, sw, sh, dst, dw, x0, y0, x1, y1);
+        glPixelStorei(GL_UNPACK_ROW_LENGTH, dw);
+        glPixelStorei(GL_UNPACK_SKIP_PIXELS, x0);
+        glPixelStorei(GL_UNPACK_SKIP_ROWS, y0);
+        glTexSubImage2D(GL_TEXTURE_2D, static_cast<GLint>(k + 1), x0, y0, x1 - x0, y1 - y0, GL_RGBA, GL_UNSIGNED_BYTE, dst);
+        src = dst;
+        sw = dw;
+        sh = dh;
+    }
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
+    glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
+}
+
+void GlRenderer::BindTexture(int unit, const Texture2D* texture, GLuint fallback, bool clamp) {
+    glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(unit));
+    bool mips = false;
+    if (texture) {
+        glBindTexture(GL_TEXTURE_2D, EnsureTexture(*texture));
+        mips = texture->mipmaps;
+    } else {
+        glBindTexture(GL_TEXTURE_2D, fallback);
+    }
+    GLuint sampler = clamp ? (mips ? m_samplerClampMip : m_samplerClamp) : (mips ? m_samplerRepeatMip : m_samplerRepeat);
+    glBindSampler(static_cast<GLuint>(unit), sampler);
+}
+
+void GlRenderer::Evict() {
+    for (auto it = m_textures.begin(); it != m_textures.end();) {
+        if (it->second.lastUsed + kEvictAfterFrames < m_renderedFrames) {
+            glDeleteTextures(1, &it->second.id);
+            it = m_textures.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (auto it = m_meshes.begin(); it != m_meshes.end();) {
+        if (it->second.lastUsed + kEvictAfterFrames < m_renderedFrames) {
+            glDeleteVertexArrays(1, &it->second.vao);
+            glDeleteBuffers(1, &it->second.vbo);
+            glDeleteBuffers(1, &it->second.ebo);
+            it = m_meshes.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+} // namespace rw::sdl

@@ -1,0 +1,168 @@
+// The OpenGL 3.3 core renderer: lit meshes, particles and the 2D overlay into an
+// offscreen render target at the render resolution, shown in the window by a blit.
+//
+// Usage:
+//   auto window = rw::sdl::SdlWindow::Create({});         // makes the GL context current
+//   auto renderer = rw::sdl::GlRenderer::Create();
+//   runtime.SetRenderCallback([&] {
+//       renderer->SetDrawableSize(window->drawableWidth(), window->drawableHeight());
+//       renderer->RenderFrame();
+//       window->Swap();
+//   });
+//
+// Contract:
+// - Needs a current GL 3.3 core (or later) context on the calling thread for its whole
+//   life; Create returns null (logged) without one. Main thread only.
+// - Frame: every enabled camera by depth into the scene target, the scene resolved into
+//   the output target (rw::Screen width x height), the overlay drawn there, then the
+//   output stretched onto the window's drawable (skipped while the drawable size is
+//   0 x 0). CaptureFrame reads the output target, so captures do not depend on the
+//   window's size; alpha is always 255.
+// - Quality levels (read every frame; see QualitySettings.h for what each buys):
+//   scene scale, MSAA samples, anisotropy, and Auto lights per vertex at level 0.
+// - Textures are uploaded on first use (all of it, with a mip chain when
+//   Texture2D::mipmaps), then only the region Texture2D::TakeUploadRegion hands over,
+//   mip levels of that region included. Meshes re-upload when their version changes.
+//   GPU copies not used for a while are freed and rebuilt from the CPU copy if needed.
+// - On creation it reports which render-texture formats the context can render into
+//   (DeviceInfo::SetRendererFormatSupport) and becomes the shader warm-up hook.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include <epoxy/gl.h>
+
+#include "engine/DeviceInfo.h"
+#include "engine/Renderer.h"
+
+namespace rw {
+class Camera;
+class Texture2D;
+class Mesh;
+class ParticleRenderer;
+} // namespace rw
+
+namespace rw::sdl {
+
+struct GlFrameStats {
+    int drawCalls = 0;
+    int triangles = 0;
+    int particles = 0;
+    uint64_t texelsUploaded = 0;
+};
+
+class GlRenderer final : public rw::Renderer {
+public:
+    static std::unique_ptr<GlRenderer> Create();
+    ~GlRenderer() override;
+    GlRenderer(const GlRenderer&) = delete;
+    GlRenderer& operator=(const GlRenderer&) = delete;
+
+    // The window's framebuffer size in pixels; 0 x 0 renders without presenting.
+    void SetDrawableSize(int width, int height);
+    void RenderFrame() override;
+    bool CaptureFrame(FrameCapture& out) override;
+
+    // Uploads what changed in `texture` since its last upload; returns its GL name.
+    GLuint EnsureTexture(const Texture2D& texture);
+    // Waits for the GPU (benchmarks).
+    void Finish();
+
+    int outputWidth() const { return m_out.width; }
+    int outputHeight() const { return m_out.height; }
+    int sceneWidth() const { return m_sceneW; }
+    int sceneHeight() const { return m_sceneH; }
+    int msaaSamples() const { return m_samples; }
+    float anisotropy() const { return m_anisotropy; }
+    bool SupportsFormat(RenderTextureFormat format) const;
+    int compiledVariantCount() const;
+    const GlFrameStats& lastFrameStats() const { return m_stats; }
+
+private:
+    GlRenderer() = default;
+    bool Init();
+
+    struct LitProgram {
+        GLuint id = 0;
+        GLint model, viewProj, normalMatrix, mainST, decalST, lightCount, lightPos, lightColor, lightPixel;
+        GLint color, ambient, cameraPos, gloss, decalColor, emission, decalEmission;
+    };
+    struct SimpleProgram {
+        GLuint id = 0;
+        GLint a = -1;  // uInvSize (overlay) or uViewProj (particles)
+    };
+    struct TextureEntry {
+        GLuint id = 0;
+        int width = 0, height = 0;
+        bool mips = false;
+        std::vector<std::vector<Color32>> levels;  // CPU copies of mip levels 1..n
+        uint64_t lastUsed = 0;
+    };
+    struct MeshEntry {
+        GLuint vao = 0, vbo = 0, ebo = 0;
+        uint64_t version = 0;
+        GLsizei indexCount = 0;
+        uint64_t lastUsed = 0;
+    };
+    struct Target {
+        GLuint fbo = 0, color = 0, depth = 0;  // color: texture (output) or renderbuffer (MSAA)
+        int width = 0, height = 0;
+    };
+
+    const LitProgram* Lit(uint32_t keywordMask);
+    void ConfigureTargets();
+    void DestroyTarget(Target& t);
+    void DrawCamera(const Camera& camera, GLuint fbo);
+    void DrawMeshes(const Camera& camera);
+    void DrawParticles(const Camera& camera);
+    void DrawOverlay();
+    void Present();
+    MeshEntry* EnsureMesh(const Mesh& mesh);
+    void UploadFull(TextureEntry& e, const Texture2D& t);
+    void UploadRegion(TextureEntry& e, const Texture2D& t, const PixelRect& r);
+    void BindTexture(int unit, const Texture2D* texture, GLuint fallback, bool clamp);
+    void Evict();
+    void CheckErrors(const char* where);
+    void ProbeFormats();
+
+    // Programs
+    LitProgram m_lit[8];
+    SimpleProgram m_overlayProgram, m_particleProgram;
+
+    // Targets: the scene target is separate only when it is multisampled or scaled.
+    Target m_out, m_scene;
+    int m_sceneW = 0, m_sceneH = 0, m_samples = 1;
+    int m_configuredQuality = -1;
+    int m_maxSamples = 1;
+    float m_maxAnisotropy = 1.0f, m_anisotropy = 1.0f;
+    int m_drawableW = 0, m_drawableH = 0;
+
+    // Shared GL objects
+    GLuint m_white = 0, m_clear = 0;
+    GLuint m_samplerRepeatMip = 0, m_samplerRepeat = 0, m_samplerClampMip = 0, m_samplerClamp = 0;
+    GLuint m_overlayVao = 0, m_overlayVbo = 0, m_overlayEbo = 0;
+    GLuint m_particleVao = 0, m_particleVbo = 0, m_particleEbo = 0;
+    size_t m_particleQuadCapacity = 0;
+
+    std::unordered_map<const Texture2D*, TextureEntry> m_textures;
+    std::unordered_map<const Mesh*, MeshEntry> m_meshes;
+    std::map<RenderTextureFormat, bool> m_formats;
+
+    // Per-frame scratch (kept to avoid allocating every frame)
+    std::vector<DrawItem> m_items;
+    struct ParticleVertex {
+        float x, y, z, u, v, r, g, b, a;
+    };
+    std::vector<ParticleVertex> m_particleVerts;
+    std::vector<uint32_t> m_particleOrder;
+    std::vector<float> m_particleDepth;
+
+    GlFrameStats m_stats;
+    int m_errorReports = 0;
+};
+
+} // namespace rw::sdl
