@@ -2,7 +2,9 @@
 // runs headless) and steps the frame loop.
 //
 // Loops:
-//   window     real frame times, paced to Application::EffectiveFrameRate()
+//   window     real frame times, paced to Application::EffectiveFrameRate(); on
+//              software OpenGL the quality level starts at most at 1
+//              ("Medium"), which is what holds 60 Hz there
 //   --offscreen  the window on SDL's offscreen driver (no display): fixed 1/60 s
 //              steps, unpaced, so captures are reproducible and CI is quick
 //   --headless no window, no GL, no sound device: the null renderer, fixed 1/60 s
@@ -20,6 +22,7 @@
 #include "content/Scenes.h"
 #include "engine/DeviceInfo.h"
 #include "engine/Log.h"
+#include "engine/QualitySettings.h"
 #include "engine/Renderer.h"
 #include "engine/Runtime.h"
 #include "engine/SceneManager.h"
@@ -137,6 +140,12 @@ int main(int argc, char** argv) {
     auto renderer = rw::sdl::GlRenderer::Create();
     if (!renderer) return Fail("cannot render with this OpenGL context; try --headless", 1);
     if (int hz = window->refreshRate(); hz > 0) rw::Application::SetPlatformDefaultFrameRate(hz);
+    rw::Log::Info("rinseworks: rendering with " + renderer->rendererName());
+    // Without a GPU, multisampling alone costs more than a 60 Hz frame.
+    if (renderer->isSoftware() && rw::QualitySettings::GetQualityLevel() > 1) {
+        rw::QualitySettings::SetQualityLevel(1);
+        rw::Log::Info("rinseworks: software OpenGL; quality level 1 (\"Medium\") to keep 60 frames per second");
+    }
     rw::sdl::StartAudioDevice();
 
     runtime.SetRenderCallback([&] {

@@ -129,7 +129,7 @@ void BuildSandbox(rw::Scene) {
     flat->transform()->SetLocalScale({1.6f, 0.6f, 1.0f});
     Solid("Pillar", rw::ProceduralMesh::Cylinder(0.35f, 3.0f, 28), Paint("Stone", {0.82f, 0.8f, 0.76f, 1.0f}),
           {-4.6f, 1.5f, 4.8f});
-    Solid("Ball", rw::ProceduralMesh::Sphere(0.55f, 32, 20), Paint("Chrome", {0.85f, 0.86f, 0.9f, 1.0f}, 0.9f),
+    Solid("Ball", rw::ProceduralMesh::Sphere(0.55f, 32, 20), Paint("Chrome", {0.62f, 0.64f, 0.7f, 1.0f}, 0.9f),
           {-1.9f, 0.55f, -1.6f});
 
     // --- The dirty object -----------------------------------------------------------

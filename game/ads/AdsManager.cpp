@@ -13,6 +13,7 @@
 #include "game/ads/AdNetworkAppLovin.h"
 #include "game/ads/AdmobConsentController.h"
 #include "game/ads/AdsConfig.h"
+#include "game/ads/AdsRuntimeState.h"
 #include "game/ads/AnalyticsManager.h"
 #include "game/ads/EventAnalyticsSetup.h"
 #include "game/ads/FetchAdsRemoteSettings.h"
@@ -20,7 +21,6 @@
 #include "game/ads/MobileToast.h"
 #include "game/ads/MonetizationLogger.h"
 #include "game/ads/SafeCallback.h"
-#include "game/core/RuntimeScope.h"
 #include "kits/services/AttributionService.h"
 #include "kits/services/ConsentService.h"
 #include "kits/services/DeviceUtilities.h"
@@ -54,24 +54,15 @@ std::string SecondsText(float seconds) {
 
 AdsManager* AdsManager::Instance() { return InstanceRef().Get(); }
 
-void AdsManager::ForgetStaticsWithRuntime() {
-    // Once per runtime: the hook clears the flag, so the next runtime registers again.
-    static bool registered = false;
-    if (registered || !rw::Runtime::TryCurrent()) return;
-    registered = true;
-    ForgetWithRuntime([] {
-        InstanceRef().Reset();
-        RemoteCache().reset();
-        AnalyticsManager::ResetRuntimeState();
-        EventAnalyticsSetup::ResetRuntimeState();
-        registered = false;
-    });
+void AdsManager::ResetRuntimeState() {
+    InstanceRef().Reset();
+    RemoteCache().reset();
 }
 
 const AdsRemoteSettings& AdsManager::RemoteSettings() {
     auto& cache = RemoteCache();
     if (!cache) {
-        ForgetStaticsWithRuntime();
+        AdsRuntimeState::Scope();
         std::optional<AdsRemoteSettings> stored;
         if (rw::PlayerPrefs::HasKey(RemoteValuesKey)) {
             std::string why;
@@ -92,7 +83,7 @@ const AdsRemoteSettings& AdsManager::RemoteSettings() {
 }
 
 void AdsManager::RemoteSettings(const AdsRemoteSettings& value) {
-    ForgetStaticsWithRuntime();
+    AdsRuntimeState::Scope();
     RemoteCache() = std::make_unique<AdsRemoteSettings>(value);
     const std::string json = value.ToJson();
     rw::PlayerPrefs::SetString(RemoteValuesKey, json);
@@ -106,7 +97,7 @@ void AdsManager::Awake() {
         rw::Object::Destroy(gameObject());
         return;
     }
-    ForgetStaticsWithRuntime();
+    AdsRuntimeState::Scope();
     InstanceRef() = rw::Ref<AdsManager>(this);
     rw::Object::DontDestroyOnLoad(gameObject());
     // The stack's log switch also switches the engine's console output.

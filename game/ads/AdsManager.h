@@ -183,6 +183,9 @@ public:
     inline static std::optional<bool> ASTC4x4Override;
     inline static std::optional<bool> InstancingOverride;
 
+    // Forgets the instance and the cached remote settings (a runtime shuts down).
+    static void ResetRuntimeState();
+
 private:
     rw::Routine Initialize_Routine();
     rw::Routine WaitForInternet();
@@ -190,7 +193,6 @@ private:
     void LoadConfiguration();
     bool ShowInterstitialCore();
     bool ShowNetworkInterstitialUnpaced();
-    static void ForgetStaticsWithRuntime();
 
     bool m_initializeCalled = false;
     bool m_isFetchingConsent = false;

@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "game/ads/AdsRuntimeState.h"
 #include "game/ads/EventAnalyticsSetup.h"
 #include "kits/services/AttributionService.h"
 #include "kits/services/EventAnalyticsService.h"
@@ -30,6 +31,7 @@ bool CarriesPlacement(AdFormat format) {
 } // namespace
 
 void AnalyticsManager::ReportCustomEvent(AnalyticsType type, const std::vector<std::string>& data) {
+    AdsRuntimeState::Scope();
     if (IsNullOrEmpty(data)) return;
     rw::services::MetricsService::ReportCustomEvent(ToString(type), GetJsonFromParams(data));
 }
@@ -48,6 +50,7 @@ std::string AnalyticsManager::GetJsonFromParams(const std::vector<std::string>& 
 }
 
 void AnalyticsManager::ReportPlacementEvent(AdNetwork, AdFormat format) {
+    AdsRuntimeState::Scope();
     const std::string text = "{" + Quoted(ToString(format)) + ":" + Quoted(PlacementName) + "}";
     rw::services::MetricsService::ReportCustomEvent("Placements", text);
 }
@@ -68,6 +71,7 @@ rw::services::MetricsAdType AnalyticsManager::MetricsType(AdFormat format) {
 
 void AnalyticsManager::ReportRevenue_Admob(const std::optional<rw::services::AdValue>& value, AdFormat format,
                                            const std::string& adUnit) {
+    AdsRuntimeState::Scope();
     if (!value) return;
     // Single precision first, as the revenue has always been computed, then widened.
     const float single = static_cast<float>(value->valueMicros) / 1000000.0f;
@@ -101,6 +105,7 @@ void AnalyticsManager::ReportRevenue_Admob(const std::optional<rw::services::AdV
 }
 
 void AnalyticsManager::ReportRevenue_Applovin(const rw::services::MediationAdInfo& adInfo, AdFormat format) {
+    AdsRuntimeState::Scope();
     const double revenue = adInfo.revenue;
     const std::string formatName = ToString(format);
     const std::string unitName = formatName + "_" + adInfo.adUnitIdentifier;

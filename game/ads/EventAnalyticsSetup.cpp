@@ -4,10 +4,12 @@
 #include "engine/Log.h"
 #include "engine/Runtime.h"
 #include "game/ads/AdmobConsentController.h"
+#include "game/ads/AdsRuntimeState.h"
 #include "kits/services/EventAnalyticsService.h"
 
 void EventAnalyticsSetup::Initialize() {
     using namespace rw::services;
+    AdsRuntimeState::Scope();
     hasInitialized = false;
     EventAnalyticsService::SetLogLevel(AnalyticsLogLevel::Error);
     // A check that answers after this runtime is gone must not touch the next one.

@@ -36,9 +36,16 @@ Camera* Camera::main() {
 }
 
 std::vector<Camera*> Camera::allCameras() {
-    std::vector<Camera*> out = List();
-    std::stable_sort(out.begin(), out.end(), [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
+    std::vector<Camera*> out;
+    GetAllCameras(out);
     return out;
+}
+
+void Camera::GetAllCameras(std::vector<Camera*>& out) {
+    out.assign(List().begin(), List().end());
+    // Insertion sort: stable, and no temporary buffer (there are only a few cameras).
+    for (size_t i = 1; i < out.size(); ++i)
+        for (size_t j = i; j > 0 && out[j]->depth < out[j - 1]->depth; --j) std::swap(out[j], out[j - 1]);
 }
 
 int Camera::allCamerasCount() { return static_cast<int>(List().size()); }

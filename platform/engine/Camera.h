@@ -51,8 +51,10 @@ public:
     uint32_t cullingMask = 0xFFFFFFFFu;
 
     static Camera* main();
-    // Enabled cameras, sorted by depth (stable).
+    // Enabled cameras, sorted by depth (stable). GetAllCameras fills `out` (reusing
+    // its storage, for renderers that must not allocate every frame).
     static std::vector<Camera*> allCameras();
+    static void GetAllCameras(std::vector<Camera*>& out);
     static int allCamerasCount();
 
     // The camera's rect in render-target pixels.

@@ -23,6 +23,12 @@ void Collider::SetIsTrigger(bool trigger) {
     ShapeChanged();
 }
 
+void Collider::SetStatic(bool isStatic) {
+    if (isStatic == m_isStatic) return;
+    m_isStatic = isStatic;
+    ShapeChanged();
+}
+
 void Collider::ShapeChanged() {
     if (m_world) m_world->ShapeChanged(this);
 }

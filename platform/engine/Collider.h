@@ -22,6 +22,11 @@
 //   axis for the height.
 // - Triggers are hit by ray casts unless Physics::SetQueriesHitTriggers(false); the
 //   character controller never collides with them.
+// - SetStatic(true) promises the collider will not move, scale or change layer: the
+//   check before every query skips it (content marks its fixed scenery so queries do
+//   not pay for it). It settles at the first query of the next frame; moved after
+//   that, it counts after Physics::SyncTransforms() or from the first query of the
+//   following frame, which logs a warning naming it (once).
 #pragma once
 
 #include <memory>
@@ -47,6 +52,8 @@ public:
 
     bool isTrigger() const { return m_isTrigger; }
     void SetIsTrigger(bool trigger);
+    bool isStatic() const { return m_isStatic; }
+    void SetStatic(bool isStatic);
 
     ColliderShape shapeType() const { return m_shape; }
     int layer() const;
@@ -75,6 +82,7 @@ private:
     friend class PhysicsWorld;
     ColliderShape m_shape;
     bool m_isTrigger = false;
+    bool m_isStatic = false;
     PhysicsWorld* m_world = nullptr;  // set while registered
     int m_proxy = -1;
     bool m_shapeQueued = false;

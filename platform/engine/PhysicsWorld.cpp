@@ -339,6 +339,7 @@ PhysicsWorld& PhysicsWorld::Current() {
             return *g_lastWorld;
         }
     g_worlds.push_back({&runtime, std::unique_ptr<PhysicsWorld>(new PhysicsWorld())});
+    g_worlds.back().world->m_runtime = &runtime;
     g_lastRuntime = &runtime;
     g_lastWorld = g_worlds.back().world.get();
     Runtime* owner = &runtime;
@@ -399,11 +400,13 @@ void PhysicsWorld::Add(Collider* c) {
     }
     const size_t index = m_proxies.size();
     m_proxyOfInstance[p.instanceId] = static_cast<int>(index);
-    m_proxies.push_back(std::move(p));
     GameObject* go = c->gameObject();
-    m_watch.push_back({go->transform(), go, 0, 0});
+    p.watch = m_watch.size();
+    m_watch.push_back({go->transform(), go, 0, 0, static_cast<uint32_t>(index)});
+    m_proxies.push_back(std::move(p));
     c->m_world = this;
     c->m_proxy = static_cast<int>(index);
+    SetDynamic(index, true);  // a static one settles at the next frame's first query
     UpdateProxy(index);
     m_topDirty = true;
 }
@@ -411,6 +414,10 @@ void PhysicsWorld::Add(Collider* c) {
 void PhysicsWorld::Remove(Collider* c) {
     if (c->m_world != this || c->m_proxy < 0) return;
     const size_t i = static_cast<size_t>(c->m_proxy);
+    SetDynamic(i, false);
+    SwapWatch(m_proxies[i].watch, m_watch.size() - 1);
+    m_watch.pop_back();
+
     Proxy& p = m_proxies[i];
     rtcDetachGeometry(m_top, p.instanceId);
     rtcReleaseGeometry(p.instance);
@@ -421,12 +428,12 @@ void PhysicsWorld::Remove(Collider* c) {
     const size_t last = m_proxies.size() - 1;
     if (i != last) {
         m_proxies[i] = std::move(m_proxies[last]);
-        m_watch[i] = m_watch[last];
-        m_proxies[i].collider->m_proxy = static_cast<int>(i);
-        m_proxyOfInstance[m_proxies[i].instanceId] = static_cast<int>(i);
+        Proxy& moved = m_proxies[i];
+        moved.collider->m_proxy = static_cast<int>(i);
+        m_proxyOfInstance[moved.instanceId] = static_cast<int>(i);
+        m_watch[moved.watch].proxy = static_cast<uint32_t>(i);
     }
     m_proxies.pop_back();
-    m_watch.pop_back();
     if (c->m_shapeQueued) std::erase(m_shapeQueue, c);
     c->m_shapeQueued = false;
     c->m_world = nullptr;
@@ -440,13 +447,34 @@ void PhysicsWorld::ShapeChanged(Collider* c) {
     m_shapeQueue.push_back(c);
 }
 
+void PhysicsWorld::SwapWatch(size_t a, size_t b) {
+    if (a == b) return;
+    std::swap(m_watch[a], m_watch[b]);
+    m_proxies[m_watch[a].proxy].watch = a;
+    m_proxies[m_watch[b].proxy].watch = b;
+}
+
+void PhysicsWorld::SetDynamic(size_t index, bool dynamic) {
+    const size_t w = m_proxies[index].watch;
+    const bool isDynamic = w < m_dynamicCount;
+    if (dynamic == isDynamic) return;
+    if (dynamic) {
+        SwapWatch(w, m_dynamicCount);
+        ++m_dynamicCount;
+    } else {
+        --m_dynamicCount;
+        SwapWatch(w, m_dynamicCount);
+    }
+}
+
 void PhysicsWorld::UpdateProxy(size_t index) {
     Proxy& p = m_proxies[index];
-    Watch& w = m_watch[index];
+    Watch& w = m_watch[p.watch];
     w.version = w.transform->worldVersion();
     w.layer = w.gameObject->layer();
     Collider* c = p.collider;
     const Collider::Pose pose = c->WorldPose();
+    Instance& info = m_instances[p.instanceId];
 
     bool usable = true;
     if (p.shape == ColliderShape::Mesh) {
@@ -466,10 +494,23 @@ void PhysicsWorld::UpdateProxy(size_t index) {
     const glm::vec3 origin(pose.matrix[3]);
     usable = usable && std::isfinite(det) && std::fabs(det) > 1e-18f &&
              std::isfinite(origin.x + origin.y + origin.z);
+    info = {c, c->isTrigger(), p.shape, p.mesh.get(), p.capsule ? p.capsule->halfSegment : 0.0f, glm::mat3(1.0f)};
     if (usable) {
         p.matrix = pose.matrix;
-        p.normalMatrix = glm::transpose(glm::inverse(linear));
         p.bounds = ShapeBounds(p.shape, pose, p.mesh.get());
+        // Normals of the unit shapes come out unit length: the box's face normals are
+        // axes (so each column is normalised), the sphere's and capsule's poses are a
+        // rotation times a uniform scale. Mesh normals are normalised per hit.
+        switch (p.shape) {
+            case ColliderShape::Box: {
+                const glm::mat3 it = glm::transpose(glm::inverse(linear));
+                info.normalMatrix = glm::mat3(glm::normalize(it[0]), glm::normalize(it[1]), glm::normalize(it[2]));
+                break;
+            }
+            case ColliderShape::Sphere:
+            case ColliderShape::Capsule: info.normalMatrix = linear / glm::length(linear[0]); break;
+            case ColliderShape::Mesh: info.normalMatrix = glm::transpose(glm::inverse(linear)); break;
+        }
     } else {
         p.matrix = glm::mat4(1.0f);  // never traced: keeps Embree's inverse finite
         p.bounds = Bounds{};
@@ -484,23 +525,21 @@ void PhysicsWorld::UpdateProxy(size_t index) {
         p.inScene = usable;
     }
     rtcCommitGeometry(p.instance);
-    m_instances[p.instanceId] = {c, c->isTrigger()};
+    if (!c->isStatic()) SetDynamic(index, true);
     ++m_updates;
 }
 
-void PhysicsWorld::Refresh(bool checkTransforms) {
+PhysicsWorld::Check PhysicsWorld::QueryCheck() {
+    if (batchDepth > 0) return Check::None;
+    const uint64_t frame = m_runtime ? m_runtime->TimeData().frameCount : 0;
+    if (frame == m_checkedFrame) return Check::Dynamic;
+    m_checkedFrame = frame;
+    return Check::Frame;
+}
+
+void PhysicsWorld::Refresh(Check check, bool commit) {
     bool changed = false;
-    if (checkTransforms) {
-        const size_t n = m_watch.size();
-        Watch* watch = m_watch.data();
-        for (size_t i = 0; i < n; ++i) {
-            const uint64_t version = watch[i].transform->worldVersion();
-            if (version != watch[i].version || watch[i].gameObject->layer() != watch[i].layer) [[unlikely]] {
-                UpdateProxy(i);
-                changed = true;
-            }
-        }
-    }
+    // Reported changes first: a collider just made dynamic is then checked as such.
     if (!m_shapeQueue.empty()) {
         for (Collider* c : m_shapeQueue) {
             c->m_shapeQueued = false;
@@ -509,8 +548,35 @@ void PhysicsWorld::Refresh(bool checkTransforms) {
         m_shapeQueue.clear();
         changed = true;
     }
+    if (check == Check::Dynamic) {
+        const Watch* watch = m_watch.data();
+        for (size_t i = 0, n = m_dynamicCount; i < n; ++i)
+            if (watch[i].transform->worldVersion() != watch[i].version ||
+                watch[i].gameObject->layer() != watch[i].layer) [[unlikely]] {
+                UpdateProxy(watch[i].proxy);
+                changed = true;
+            }
+    } else if (check == Check::Frame || check == Check::All) {
+        for (size_t i = 0; i < m_proxies.size(); ++i) {
+            Proxy& p = m_proxies[i];
+            const Watch& w = m_watch[p.watch];
+            const bool settled = p.watch >= m_dynamicCount;
+            if (w.transform->worldVersion() != w.version || w.gameObject->layer() != w.layer) {
+                if (settled && check == Check::Frame && !p.warnedMoved) {
+                    p.warnedMoved = true;
+                    Log::Warning("Physics: '" + p.collider->name() +
+                                 "' is marked static but moved, rotated, scaled or changed layer; it counts from now "
+                                 "on. Clear its static flag (SetStatic(false)) if it moves, or call "
+                                 "Physics::SyncTransforms() after moving it");
+                }
+                UpdateProxy(i);
+                changed = true;
+            }
+            if (p.collider->isStatic()) SetDynamic(i, false);  // settles
+        }
+    }
     if (changed) m_topDirty = true;
-    if (m_topDirty) {
+    if (commit && m_topDirty) {
         rtcCommitScene(m_top);
         ++m_commits;
         m_topDirty = false;
@@ -519,7 +585,7 @@ void PhysicsWorld::Refresh(bool checkTransforms) {
 
 void PhysicsWorld::SyncTransforms() {
     SetDenormalModes();
-    Refresh(true);
+    Refresh(Check::All);
 }
 
 RTCScene PhysicsWorld::SyncedScene() {
@@ -540,6 +606,11 @@ namespace {
 inline bool ValidRay(const glm::vec3& origin, const glm::vec3& direction, float maxDistance, float& len2) {
     len2 = glm::dot(direction, direction);
     return len2 > 0.0f && len2 < INFINITY && maxDistance > 0.0f && std::isfinite(origin.x + origin.y + origin.z);
+}
+
+// Most callers pass a unit direction already (a transform's forward): skip the divide.
+inline glm::vec3 UnitDirection(const glm::vec3& direction, float len2) {
+    return std::fabs(len2 - 1.0f) <= 2e-6f ? direction : direction * (1.0f / std::sqrt(len2));
 }
 
 inline void InitRay(RTCRayHit& rh, const glm::vec3& o, const glm::vec3& d, float maxDistance, uint32_t mask) {
@@ -565,9 +636,9 @@ bool PhysicsWorld::Raycast(const glm::vec3& origin, const glm::vec3& direction, 
                            uint32_t layerMask, RaycastHit* hit, const Collider* ignore) {
     float len2;
     if (!ValidRay(origin, direction, maxDistance, len2)) return false;
-    Refresh(batchDepth == 0);
+    Refresh(QueryCheck());
     if (m_proxies.empty()) return false;
-    const glm::vec3 d = direction / std::sqrt(len2);
+    const glm::vec3 d = UnitDirection(direction, len2);
     RTCRayHit rh;
     InitRay(rh, origin, d, maxDistance, layerMask);
     QueryContext ctx;
@@ -575,11 +646,9 @@ bool PhysicsWorld::Raycast(const glm::vec3& origin, const glm::vec3& direction, 
     ctx.ignore = ignore;
     rtcIntersect1(m_top, &ctx.rtc, &rh);
     if (rh.hit.geomID == RTC_INVALID_GEOMETRY_ID) return false;
-    if (hit) {
-        const Proxy& p = m_proxies[static_cast<size_t>(m_proxyOfInstance[rh.hit.instID[0]])];
-        FillHit(*hit, p, rh.hit.primID, rh.ray.tfar, {rh.hit.Ng_x, rh.hit.Ng_y, rh.hit.Ng_z}, rh.hit.u, rh.hit.v,
-                origin, d);
-    }
+    if (hit)
+        FillHit(*hit, rh.hit.instID[0], rh.hit.primID, rh.ray.tfar, {rh.hit.Ng_x, rh.hit.Ng_y, rh.hit.Ng_z},
+                rh.hit.u, rh.hit.v, origin, d);
     return true;
 }
 
@@ -588,9 +657,9 @@ void PhysicsWorld::RaycastAll(const glm::vec3& origin, const glm::vec3& directio
     out.clear();
     float len2;
     if (!ValidRay(origin, direction, maxDistance, len2)) return;
-    Refresh(batchDepth == 0);
+    Refresh(QueryCheck());
     if (m_proxies.empty()) return;
-    const glm::vec3 d = direction / std::sqrt(len2);
+    const glm::vec3 d = UnitDirection(direction, len2);
     RTCRayHit rh;
     InitRay(rh, origin, d, maxDistance, layerMask);
     QueryContext ctx;
@@ -600,27 +669,24 @@ void PhysicsWorld::RaycastAll(const glm::vec3& origin, const glm::vec3& directio
     rtcIntersect1(m_top, &ctx.rtc, &rh);
     out.reserve(m_allHits.items.size());
     for (const HitList::Item& item : m_allHits.items) {
-        const int proxy = m_proxyOfInstance[item.instance];
-        if (proxy < 0) continue;
+        if (m_proxyOfInstance[item.instance] < 0) continue;
         RaycastHit hit;
-        FillHit(hit, m_proxies[static_cast<size_t>(proxy)], item.primitive, item.t, item.ng, item.u, item.v, origin,
-                d);
+        FillHit(hit, item.instance, item.primitive, item.t, item.ng, item.u, item.v, origin, d);
         out.push_back(hit);
     }
     std::sort(out.begin(), out.end(), [](const RaycastHit& a, const RaycastHit& b) { return a.distance < b.distance; });
 }
 
-void PhysicsWorld::FillHit(RaycastHit& hit, const Proxy& p, unsigned primitive, float t, const glm::vec3& ng,
+void PhysicsWorld::FillHit(RaycastHit& hit, unsigned instance, unsigned primitive, float t, const glm::vec3& ng,
                            float u, float v, const glm::vec3& origin, const glm::vec3& dir) const {
+    const Instance& info = m_instances[instance];
     hit.distance = t;
     hit.point = origin + dir * t;
-    glm::vec3 n = p.normalMatrix * ng;
-    const float len = glm::length(n);
-    hit.normal = len > 0.0f ? n / len : -dir;
-    hit.collider = p.collider;
+    hit.normal = info.normalMatrix * ng;
+    hit.collider = info.collider;
     hit.triangleIndex = -1;
     hit.barycentricCoordinate = glm::vec3(0.0f);
-    switch (p.shape) {
+    switch (info.shape) {
         case ColliderShape::Box: hit.textureCoord = {u, v}; break;
         case ColliderShape::Sphere: {
             const glm::vec3 local = glm::normalize(ng);
@@ -628,18 +694,20 @@ void PhysicsWorld::FillHit(RaycastHit& hit, const Proxy& p, unsigned primitive, 
             break;
         }
         case ColliderShape::Capsule: {
-            const float h = p.capsule->halfSegment;
+            const float h = info.halfSegment;
             hit.textureCoord = {Longitude(ng), Mathf::Clamp01((u + h + 1.0f) / (2.0f * h + 2.0f))};
             break;
         }
         case ColliderShape::Mesh: {
+            const float len = glm::length(hit.normal);
+            hit.normal = len > 0.0f ? hit.normal / len : -dir;
             hit.triangleIndex = static_cast<int>(primitive);
             hit.barycentricCoordinate = {1.0f - u - v, u, v};
             hit.textureCoord = glm::vec2(0.0f);
-            if (p.mesh && !p.mesh->uvs.empty()) {
-                const uint32_t* idx = &p.mesh->indices[static_cast<size_t>(primitive) * 3];
-                hit.textureCoord = p.mesh->uvs[idx[0]] * (1.0f - u - v) + p.mesh->uvs[idx[1]] * u +
-                                   p.mesh->uvs[idx[2]] * v;
+            if (info.mesh && !info.mesh->uvs.empty()) {
+                const uint32_t* idx = &info.mesh->indices[static_cast<size_t>(primitive) * 3];
+                hit.textureCoord = info.mesh->uvs[idx[0]] * (1.0f - u - v) + info.mesh->uvs[idx[1]] * u +
+                                   info.mesh->uvs[idx[2]] * v;
             }
             break;
         }
@@ -652,7 +720,7 @@ void PhysicsWorld::FillHit(RaycastHit& hit, const Proxy& p, unsigned primitive, 
 
 void PhysicsWorld::Gather(const Bounds& region, const Collider* self, ObstacleSet& out) {
     out.Clear();
-    Refresh(true);
+    Refresh(QueryCheck(), false);  // poses only: the top level is committed by the next ray
     const glm::vec3 rmin = region.min(), rmax = region.max();
     for (const Proxy& p : m_proxies) {
         if (!p.inScene || p.collider == self || p.collider->isTrigger()) continue;

@@ -13,10 +13,11 @@
 //   shared unit shape, so moving or resizing them only changes their instance
 //   transform; capsules have a one-primitive scene each; mesh colliders instance a
 //   triangle scene per mesh version, built once (high quality) and shared.
-// - The world notices changes itself before each query: it compares every
-//   collider's transform worldVersion() and layer with what it last saw, takes the
-//   shape changes colliders reported, re-poses only those and commits the top level
-//   once. SyncTransforms() does the same on request.
+// - The world notices changes itself before each query: it compares the transform
+//   worldVersion() and layer of every collider not marked static (of all colliders at
+//   the first query of a frame) with what it last saw, takes the shape changes
+//   colliders reported, re-poses only those and commits the top level once.
+//   SyncTransforms() checks every collider on request.
 // - The world lives as long as its runtime and goes with it (its shutdown hook).
 // - Single rays only (the intersection callbacks handle one ray at a time); main
 //   thread only; the world sets flush-to-zero and denormals-are-zero on the thread
@@ -36,6 +37,7 @@
 namespace rw {
 
 class Mesh;
+class Runtime;
 class Transform;
 class GameObject;
 struct RaycastHit;
@@ -145,25 +147,23 @@ public:
     static uint64_t MeshBuilds();
 
     // ---- used by the intersection callbacks ----
-    struct InstanceInfo {
-        const Collider* collider = nullptr;
+    // What a hit needs to know about the instance it struck, by instance id.
+    struct Instance {
+        Collider* collider = nullptr;
         bool trigger = false;
+        ColliderShape shape = ColliderShape::Box;
+        const MeshShape* mesh = nullptr;
+        float halfSegment = 0.0f;
+        glm::mat3 normalMatrix{1.0f};  // local normal to world (see UpdateProxy)
     };
     bool Accepts(unsigned instance, const QueryContext& ctx) const {
-        const InstanceInfo& info = m_instances[instance];
+        const Instance& info = m_instances[instance];
         return (ctx.hitTriggers || !info.trigger) && info.collider != ctx.ignore;
     }
 
 private:
     PhysicsWorld();
 
-    // What the lazy check compares, kept apart from the proxies so the scan is dense.
-    struct Watch {
-        const Transform* transform;
-        const GameObject* gameObject;
-        uint64_t version;
-        int layer;
-    };
     struct Proxy {
         Collider* collider = nullptr;
         ColliderShape shape = ColliderShape::Box;
@@ -174,24 +174,47 @@ private:
         std::unique_ptr<CapsuleParams> capsule;
         std::shared_ptr<MeshShape> mesh;
         glm::mat4 matrix{1.0f};
-        glm::mat3 normalMatrix{1.0f};
         Bounds bounds;
-        bool inScene = false;   // enabled in the top-level scene (a usable pose)
+        bool inScene = false;      // enabled in the top-level scene (a usable pose)
+        bool warnedMoved = false;  // a static collider found moved was reported
+        size_t watch = 0;          // its entry in m_watch
+    };
+    // What the check before a query compares. Entries of colliders checked before
+    // every query come first (m_dynamicCount of them), so that check is one dense run.
+    struct Watch {
+        const Transform* transform;
+        const GameObject* gameObject;
+        uint64_t version;
+        int layer;
+        uint32_t proxy;
     };
 
-    void Refresh(bool checkTransforms);
+    enum class Check {
+        None,     // inside a QueryBatch: only changes colliders reported
+        Dynamic,  // colliders not marked static
+        Frame,    // all, at the first query of a frame: moved static ones are reported
+        All,      // all, on request
+    };
+    Check QueryCheck();
+    // Applies what changed (see Check) and commits the top level when `commit`.
+    void Refresh(Check check, bool commit = true);
     void UpdateProxy(size_t index);
-    void FillHit(RaycastHit& hit, const Proxy& p, unsigned primitive, float t, const glm::vec3& ng, float u,
+    void SetDynamic(size_t index, bool dynamic);
+    void SwapWatch(size_t a, size_t b);
+    void FillHit(RaycastHit& hit, unsigned instance, unsigned primitive, float t, const glm::vec3& ng, float u,
                  float v, const glm::vec3& origin, const glm::vec3& dir) const;
 
     RTCScene m_top = nullptr;
     RTCScene m_unitBox = nullptr;
     RTCScene m_unitSphere = nullptr;
     RTCScene m_empty = nullptr;
-    std::vector<Watch> m_watch;         // index-aligned with m_proxies
+    Runtime* m_runtime = nullptr;
     std::vector<Proxy> m_proxies;
-    std::vector<int> m_proxyOfInstance; // by top-level geometry id
-    std::vector<InstanceInfo> m_instances;
+    std::vector<Watch> m_watch;
+    size_t m_dynamicCount = 0;
+    uint64_t m_checkedFrame = ~0ull;
+    std::vector<int> m_proxyOfInstance;  // by instance id
+    std::vector<Instance> m_instances;   // by instance id
     std::vector<Collider*> m_shapeQueue;
     bool m_topDirty = false;
     uint64_t m_commits = 0;

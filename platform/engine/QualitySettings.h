@@ -6,11 +6,14 @@
 //   rw::Screen::SetResolution(rw::Screen::width() / 2, rw::Screen::height() / 2, true);
 //
 // What each level buys in the GL renderer (read every frame, so a change shows at once):
-//   0 "Low"    the 3D scene at half the render resolution (scaled up, the 2D overlay
-//              stays sharp), no anti-aliasing, Auto lights computed per vertex
-//   1 "Medium" full resolution, no anti-aliasing, per-pixel Auto lights
-//   2 "High"   as 1 with 4x multisample anti-aliasing
-//   3 "Ultra"  as 2 with 8x anisotropic texture filtering
+//   0 "Low"    the 3D scene at half the render resolution (scaled up; the 2D overlay
+//              stays sharp), no anti-aliasing, bilinear filtering from the nearest
+//              mip level, Auto lights computed per vertex
+//   1 "Medium" full resolution, otherwise as 0 but with per-pixel Auto lights
+//   2 "High"   as 1 with 4x multisample anti-aliasing and trilinear filtering
+//   3 "Ultra"  as 2 with 8x anisotropic filtering
+// On software GL (no GPU) levels 0 and 1 hold 60 frames per second at 1280 x 720;
+// multisampling and anisotropy cost several times that there (see bench_RenderBench).
 //
 // Contract: a level outside 0..count-1 is clamped (and logged). Screen width/height
 // are the render resolution; the window reports its own size with SetWindowSize,

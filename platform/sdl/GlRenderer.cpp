@@ -34,14 +34,19 @@ namespace {
 struct QualityPreset {
     float sceneScale;
     int samples;
+    bool trilinear;  // else bilinear with the nearest mip level (much cheaper on software GL)
     float anisotropy;
 };
 constexpr QualityPreset kPresets[] = {
-    {0.5f, 1, 1.0f},  // Low
-    {1.0f, 1, 1.0f},  // Medium
-    {1.0f, 4, 1.0f},  // High
-    {1.0f, 4, 8.0f},  // Ultra
+    {0.5f, 1, false, 1.0f},  // Low
+    {1.0f, 1, false, 1.0f},  // Medium
+    {1.0f, 4, true, 1.0f},   // High
+    {1.0f, 4, true, 8.0f},   // Ultra
 };
+
+uint32_t VariantKey(uint32_t keywords, int dirs, int points) {
+    return (keywords & 7u) | (static_cast<uint32_t>(dirs) << 3) | (static_cast<uint32_t>(points) << 5);
+}
 
 constexpr uint64_t kEvictAfterFrames = 300;
 
@@ -154,10 +159,11 @@ std::unique_ptr<GlRenderer> GlRenderer::Create() {
 }
 
 bool GlRenderer::Init() {
+    if (const GLubyte* name = glGetString(GL_RENDERER)) m_rendererName = reinterpret_cast<const char*>(name);
     const std::string prefix = "#version 330 core\n";
     m_overlayProgram.id = Link(prefix + shaders::kOverlayVertex, prefix + shaders::kOverlayFragment, "Overlay");
     m_particleProgram.id = Link(prefix + shaders::kParticleVertex, prefix + shaders::kParticleFragment, "Particles");
-    if (!m_overlayProgram.id || !m_particleProgram.id || !Lit(0)) return false;
+    if (!m_overlayProgram.id || !m_particleProgram.id || !Lit(0, 1, 0)) return false;
     m_overlayProgram.a = glGetUniformLocation(m_overlayProgram.id, "uInvSize");
     m_particleProgram.a = glGetUniformLocation(m_particleProgram.id, "uViewProj");
     for (GLuint p : {m_overlayProgram.id, m_particleProgram.id}) {
@@ -220,8 +226,19 @@ bool GlRenderer::Init() {
 
     ProbeFormats();
     ShaderVariantCollection::SetWarmUpHook([this](const ShaderVariantCollection& c) {
-        for (const std::string& v : c.variants()) Lit(ParseVariant(v));
+        for (const std::string& v : c.variants()) {
+            const uint32_t kw = ParseVariant(v);
+            Lit(kw, 1, 0);
+            for (uint32_t combo : m_lightCombos) Lit(kw, static_cast<int>((combo >> 3) & 3u), static_cast<int>(combo >> 5));
+        }
     });
+
+    // Drawing straight into the window needs a depth buffer there.
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    GLint depthBits = 0;
+    glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_DEPTH, GL_FRAMEBUFFER_ATTACHMENT_DEPTH_SIZE, &depthBits);
+    if (glGetError() != GL_NO_ERROR) depthBits = 0;
+    m_windowHasDepth = depthBits >= 16;
     CheckErrors("initialisation");
     return true;
 }
@@ -234,12 +251,11 @@ GlRenderer::~GlRenderer() {
         glDeleteBuffers(1, &e.vbo);
         glDeleteBuffers(1, &e.ebo);
     }
-    for (auto& p : m_lit)
-        if (p.id) glDeleteProgram(p.id);
+    for (auto& [key, p] : m_lit) glDeleteProgram(p.id);
     if (m_overlayProgram.id) glDeleteProgram(m_overlayProgram.id);
     if (m_particleProgram.id) glDeleteProgram(m_particleProgram.id);
-    DestroyTarget(m_scene);
-    DestroyTarget(m_out);
+    DestroyTarget(m_scene, false);
+    DestroyTarget(m_out, true);
     GLuint tex[2] = {m_white, m_clear};
     glDeleteTextures(2, tex);
     GLuint samplers[4] = {m_samplerRepeatMip, m_samplerRepeat, m_samplerClampMip, m_samplerClamp};
@@ -278,25 +294,35 @@ void GlRenderer::ProbeFormats() {
     glDeleteFramebuffers(1, &fbo);
 }
 
+bool GlRenderer::isSoftware() const {
+    for (const char* soft : {"llvmpipe", "softpipe", "swrast", "SwiftShader"})
+        if (m_rendererName.find(soft) != std::string::npos) return true;
+    return false;
+}
+
 bool GlRenderer::SupportsFormat(RenderTextureFormat format) const {
     auto it = m_formats.find(format);
     return it != m_formats.end() && it->second;
 }
 
-int GlRenderer::compiledVariantCount() const {
-    return static_cast<int>(std::count_if(std::begin(m_lit), std::end(m_lit), [](const LitProgram& p) { return p.id != 0; }));
+bool GlRenderer::IsVariantCompiled(uint32_t keywordMask, int pixelDirectional, int pixelPoint) const {
+    return m_lit.count(VariantKey(keywordMask, pixelDirectional, pixelPoint)) > 0;
 }
 
-const GlRenderer::LitProgram* GlRenderer::Lit(uint32_t mask) {
-    mask &= 7u;
-    LitProgram& p = m_lit[mask];
-    if (p.id) return &p;
+const GlRenderer::LitProgram* GlRenderer::Lit(uint32_t keywords, int dirs, int points) {
+    dirs = std::clamp(dirs, 0, RenderQueue::kMaxDirectional);
+    points = std::clamp(points, 0, RenderQueue::kMaxPoint);
+    const uint32_t key = VariantKey(keywords, dirs, points);
+    if (auto it = m_lit.find(key); it != m_lit.end()) return &it->second;
     std::string defines = "#version 330 core\n";
-    if (mask & Material::KeywordEmission) defines += "#define EMISSION\n";
-    if (mask & Material::KeywordDecal) defines += "#define DECAL\n";
-    if (mask & Material::KeywordDecalEmission) defines += "#define DECAL_EMISSION\n";
-    std::string label = "Lit " + std::to_string(mask);
-    p.id = Link(defines + shaders::kLitCommon + shaders::kLitVertex, defines + shaders::kLitCommon + shaders::kLitFragment, label.c_str());
+    if (keywords & Material::KeywordEmission) defines += "#define EMISSION\n";
+    if (keywords & Material::KeywordDecal) defines += "#define DECAL\n";
+    if (keywords & Material::KeywordDecalEmission) defines += "#define DECAL_EMISSION\n";
+    defines += "#define NUM_DIR " + std::to_string(dirs) + "\n#define NUM_POINT " + std::to_string(points) + "\n";
+    const std::string label = "Lit " + std::to_string(key);
+    LitProgram p;
+    p.id = Link(defines + shaders::kLitCommon + shaders::kLitVertex, defines + shaders::kLitCommon + shaders::kLitFragment,
+                label.c_str());
     if (!p.id) return nullptr;
     auto loc = [&](const char* n) { return glGetUniformLocation(p.id, n); };
     p.model = loc("uModel");
@@ -304,14 +330,18 @@ const GlRenderer::LitProgram* GlRenderer::Lit(uint32_t mask) {
     p.normalMatrix = loc("uNormalMatrix");
     p.mainST = loc("uMainST");
     p.decalST = loc("uDecalST");
-    p.lightCount = loc("uLightCount");
-    p.lightPos = loc("uLightPos");
-    p.lightColor = loc("uLightColor");
-    p.lightPixel = loc("uLightPixel");
+    p.dirToLight = loc("uDirToLight");
+    p.dirColor = loc("uDirColor");
+    p.pointLight = loc("uPointLight");
+    p.pointColor = loc("uPointColor");
+    p.vertexCount = loc("uVertexLightCount");
+    p.vertexPos = loc("uVertexLightPos");
+    p.vertexColor = loc("uVertexLightColor");
     p.color = loc("uColor");
     p.ambient = loc("uAmbient");
     p.cameraPos = loc("uCameraPos");
     p.gloss = loc("uGloss");
+    p.exponent = loc("uExponent");
     p.decalColor = loc("uDecalColor");
     p.emission = loc("uEmission");
     p.decalEmission = loc("uDecalEmission");
@@ -319,23 +349,46 @@ const GlRenderer::LitProgram* GlRenderer::Lit(uint32_t mask) {
     glUniform1i(loc("uMainTex"), 0);
     glUniform1i(loc("uDecalMask"), 1);
     glUniform1i(loc("uDecalTex"), 2);
-    return &p;
+    return &m_lit.emplace(key, p).first->second;
 }
 
 // =============================================================================
 // Targets
 // =============================================================================
 
-void GlRenderer::DestroyTarget(Target& t) {
+void GlRenderer::DestroyTarget(Target& t, bool colorIsTexture) {
     if (t.fbo) glDeleteFramebuffers(1, &t.fbo);
     if (t.depth) glDeleteRenderbuffers(1, &t.depth);
     if (t.color) {
-        if (&t == &m_out)
+        if (colorIsTexture)
             glDeleteTextures(1, &t.color);
         else
             glDeleteRenderbuffers(1, &t.color);
     }
     t = {};
+}
+
+void GlRenderer::EnsureOutputTarget() {
+    const int outW = std::max(1, Screen::width()), outH = std::max(1, Screen::height());
+    if (m_out.fbo && m_out.width == outW && m_out.height == outH) return;
+    DestroyTarget(m_out, true);
+    m_out.width = outW;
+    m_out.height = outH;
+    glGenFramebuffers(1, &m_out.fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, m_out.fbo);
+    glGenTextures(1, &m_out.color);
+    glBindTexture(GL_TEXTURE_2D, m_out.color);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, outW, outH, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, m_out.color, 0);
+    glGenRenderbuffers(1, &m_out.depth);
+    glBindRenderbuffer(GL_RENDERBUFFER, m_out.depth);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, outW, outH);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, m_out.depth);
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+        Log::Error("GlRenderer: the output target is incomplete at " + std::to_string(outW) + "x" + std::to_string(outH));
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
 void GlRenderer::ConfigureTargets() {
@@ -345,38 +398,21 @@ void GlRenderer::ConfigureTargets() {
     const int samples = std::clamp(q.samples, 1, std::max(1, m_maxSamples));
     const int sceneW = std::max(1, static_cast<int>(std::lround(outW * q.sceneScale)));
     const int sceneH = std::max(1, static_cast<int>(std::lround(outH * q.sceneScale)));
-    const float aniso = std::min(q.anisotropy, m_maxAnisotropy);
-    if (aniso != m_anisotropy || m_configuredQuality < 0) {
-        m_anisotropy = aniso;
-        for (GLuint s : {m_samplerRepeatMip, m_samplerClampMip})
-            if (m_maxAnisotropy > 1.0f) glSamplerParameterf(s, GL_TEXTURE_MAX_ANISOTROPY_EXT, aniso);
+    if (quality != m_configuredQuality) {
+        m_anisotropy = std::min(q.anisotropy, m_maxAnisotropy);
+        for (GLuint s : {m_samplerRepeatMip, m_samplerClampMip}) {
+            glSamplerParameteri(s, GL_TEXTURE_MIN_FILTER, q.trilinear ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR_MIPMAP_NEAREST);
+            if (m_maxAnisotropy > 1.0f) glSamplerParameterf(s, GL_TEXTURE_MAX_ANISOTROPY_EXT, m_anisotropy);
+        }
+        m_configuredQuality = quality;
     }
-    if (outW == m_out.width && outH == m_out.height && sceneW == m_sceneW && sceneH == m_sceneH &&
-        samples == m_samples && m_configuredQuality == quality)
+    m_outW = outW;
+    m_outH = outH;
+    if (sceneW == m_sceneW && sceneH == m_sceneH && samples == m_samples &&
+        (m_scene.fbo != 0) == (samples > 1 || sceneW != outW || sceneH != outH))
         return;
-    m_configuredQuality = quality;
 
-    if (outW != m_out.width || outH != m_out.height) {
-        DestroyTarget(m_out);
-        m_out.width = outW;
-        m_out.height = outH;
-        glGenFramebuffers(1, &m_out.fbo);
-        glBindFramebuffer(GL_FRAMEBUFFER, m_out.fbo);
-        glGenTextures(1, &m_out.color);
-        glBindTexture(GL_TEXTURE_2D, m_out.color);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, outW, outH, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, m_out.color, 0);
-        glGenRenderbuffers(1, &m_out.depth);
-        glBindRenderbuffer(GL_RENDERBUFFER, m_out.depth);
-        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, outW, outH);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, m_out.depth);
-        if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
-            Log::Error("GlRenderer: the output target is incomplete at " + std::to_string(outW) + "x" + std::to_string(outH));
-    }
-
-    DestroyTarget(m_scene);
+    DestroyTarget(m_scene, false);
     m_sceneW = sceneW;
     m_sceneH = sceneH;
     m_samples = samples;
@@ -411,44 +447,68 @@ void GlRenderer::SetDrawableSize(int width, int height) {
 void GlRenderer::RenderFrame() {
     m_stats = {};
     ConfigureTargets();
-    const GLuint sceneFbo = m_scene.fbo ? m_scene.fbo : m_out.fbo;
-
-    glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo);
-    glDisable(GL_SCISSOR_TEST);
-    glViewport(0, 0, m_sceneW, m_sceneH);
-    glClearColor(0, 0, 0, 1);
-    glClearDepth(1.0);
-    glDepthMask(GL_TRUE);
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);  // no camera: black, like an empty screen
-
-    for (Camera* cam : Camera::allCameras()) DrawCamera(*cam, sceneFbo);
-
-    if (m_scene.fbo) {
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, m_scene.fbo);
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, m_out.fbo);
-        glDisable(GL_SCISSOR_TEST);
-        glBlitFramebuffer(0, 0, m_sceneW, m_sceneH, 0, 0, m_out.width, m_out.height, GL_COLOR_BUFFER_BIT,
-                          m_samples > 1 ? GL_NEAREST : GL_LINEAR);
+    // Straight into the window when it has the render resolution (and, without a
+    // separate scene target, a depth buffer): saves a full-screen copy.
+    const bool direct = m_drawableW == m_outW && m_drawableH == m_outH && (m_scene.fbo || m_windowHasDepth);
+    if (direct) {
+        RenderInto(0);
+    } else {
+        EnsureOutputTarget();
+        RenderInto(m_out.fbo);
+        Present();
     }
-
-    DrawOverlay();
-    Present();
+    m_lastDirect = direct;
     if (m_renderedFrames % 60 == 0) Evict();
     CheckErrors("a frame");
     ++m_renderedFrames;
 }
 
-void GlRenderer::DrawCamera(const Camera& cam, GLuint fbo) {
-    const float sx = static_cast<float>(m_sceneW) / static_cast<float>(m_out.width);
-    const float sy = static_cast<float>(m_sceneH) / static_cast<float>(m_out.height);
+void GlRenderer::RenderInto(GLuint outputFbo) {
+    const GLuint sceneFbo = m_scene.fbo ? m_scene.fbo : outputFbo;
+    Camera::GetAllCameras(m_cameras);
+    const std::vector<Camera*>& cameras = m_cameras;
+    glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo);
+    glDisable(GL_SCISSOR_TEST);
+    glViewport(0, 0, m_sceneW, m_sceneH);
+    glDepthMask(GL_TRUE);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    // Without a camera clearing all of it first, start from black (an empty screen).
+    const bool firstClearsAll = !cameras.empty() && cameras[0]->clearFlags == CameraClearFlags::SolidColor &&
+                                cameras[0]->rect.x <= 0.0f && cameras[0]->rect.y <= 0.0f &&
+                                cameras[0]->rect.x + cameras[0]->rect.width >= 1.0f &&
+                                cameras[0]->rect.y + cameras[0]->rect.height >= 1.0f;
+    if (!firstClearsAll) {
+        glClearColor(0, 0, 0, 1);
+        glClearDepth(1.0);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    }
+    for (size_t i = 0; i < cameras.size(); ++i) DrawCamera(*cameras[i], sceneFbo, i == 0 && firstClearsAll);
+
+    if (m_scene.fbo) {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, m_scene.fbo);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, outputFbo);
+        glDisable(GL_SCISSOR_TEST);
+        glBlitFramebuffer(0, 0, m_sceneW, m_sceneH, 0, 0, m_outW, m_outH, GL_COLOR_BUFFER_BIT,
+                          m_samples > 1 ? GL_NEAREST : GL_LINEAR);
+    }
+    DrawOverlay(outputFbo);
+}
+
+void GlRenderer::DrawCamera(const Camera& cam, GLuint fbo, bool clearsAll) {
+    const float sx = static_cast<float>(m_sceneW) / static_cast<float>(m_outW);
+    const float sy = static_cast<float>(m_sceneH) / static_cast<float>(m_outH);
     const int x = static_cast<int>(std::lround(cam.pixelX() * sx)), y = static_cast<int>(std::lround(cam.pixelY() * sy));
     const int w = std::max(1, static_cast<int>(std::lround(cam.pixelWidth() * sx)));
     const int h = std::max(1, static_cast<int>(std::lround(cam.pixelHeight() * sy)));
     glBindFramebuffer(GL_FRAMEBUFFER, fbo);
     glViewport(x, y, w, h);
-    glScissor(x, y, w, h);
-    glEnable(GL_SCISSOR_TEST);
+    // A whole-target clear is nearly free on software GL; a scissored one is a fill.
+    if (clearsAll) {
+        glDisable(GL_SCISSOR_TEST);
+    } else {
+        glScissor(x, y, w, h);
+        glEnable(GL_SCISSOR_TEST);
+    }
     GLbitfield clear = 0;
     if (cam.clearFlags == CameraClearFlags::SolidColor) {
         const glm::vec4& c = cam.backgroundColor;
@@ -459,7 +519,12 @@ void GlRenderer::DrawCamera(const Camera& cam, GLuint fbo) {
     }
     if (clear) {
         glDepthMask(GL_TRUE);
+        glClearDepth(1.0);
         glClear(clear);
+    }
+    if (!clearsAll) {
+        glScissor(x, y, w, h);
+        glEnable(GL_SCISSOR_TEST);
     }
     DrawMeshes(cam);
     DrawParticles(cam);
@@ -484,10 +549,36 @@ void GlRenderer::DrawMeshes(const Camera& cam) {
     const LitProgram* bound = nullptr;
     for (const DrawItem& item : m_items) {
         const Material& m = *item.material;
-        const LitProgram* p = Lit(m.keywordMask());
-        if (!p) continue;
         MeshEntry* me = EnsureMesh(*item.mesh);
         if (!me) continue;
+
+        // Lights: per pixel in fixed counts (the program's), the rest per vertex.
+        LightPick picks[RenderQueue::kMaxLights];
+        const int n = RenderQueue::PickLights(item.worldBounds, item.renderer->layer(), quality, picks);
+        glm::vec3 dirTo[2], dirCol[2], pointCol[4];
+        glm::vec4 point[4], vPos[RenderQueue::kMaxLights], vCol[RenderQueue::kMaxLights];
+        int nd = 0, np = 0, nv = 0;
+        for (int i = 0; i < n; ++i) {
+            const Light& l = *picks[i].light;
+            const glm::vec3 c = glm::vec3(l.color) * l.intensity;
+            const bool dir = l.type == LightType::Directional;
+            const glm::vec3 where = dir ? -l.transform()->forward() : l.transform()->position();
+            if (picks[i].perPixel && dir && nd < 2) {
+                dirTo[nd] = where;
+                dirCol[nd++] = c;
+            } else if (picks[i].perPixel && !dir && np < 4) {
+                point[np] = glm::vec4(where, l.range);
+                pointCol[np++] = c;
+            } else {
+                vPos[nv] = glm::vec4(where, dir ? 0.0f : 1.0f);
+                vCol[nv++] = glm::vec4(c, l.range);
+            }
+        }
+        const LitProgram* p = Lit(m.keywordMask(), nd, np);
+        if (!p) continue;
+        const uint32_t combo = VariantKey(0, nd, np);
+        if (std::find(m_lightCombos.begin(), m_lightCombos.end(), combo) == m_lightCombos.end())
+            m_lightCombos.push_back(combo);
         if (p != bound) {
             glUseProgram(p->id);
             glUniformMatrix4fv(p->viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
@@ -495,13 +586,29 @@ void GlRenderer::DrawMeshes(const Camera& cam) {
             glUniform3fv(p->ambient, 1, glm::value_ptr(ambient));
             bound = p;
         }
+        if (nd) {
+            glUniform3fv(p->dirToLight, nd, glm::value_ptr(dirTo[0]));
+            glUniform3fv(p->dirColor, nd, glm::value_ptr(dirCol[0]));
+        }
+        if (np) {
+            glUniform4fv(p->pointLight, np, glm::value_ptr(point[0]));
+            glUniform3fv(p->pointColor, np, glm::value_ptr(pointCol[0]));
+        }
+        glUniform1i(p->vertexCount, nv);
+        if (nv) {
+            glUniform4fv(p->vertexPos, nv, glm::value_ptr(vPos[0]));
+            glUniform4fv(p->vertexColor, nv, glm::value_ptr(vCol[0]));
+        }
+
         const glm::mat3 normalMatrix = glm::transpose(glm::inverse(glm::mat3(item.model)));
         glUniformMatrix4fv(p->model, 1, GL_FALSE, glm::value_ptr(item.model));
         glUniformMatrix3fv(p->normalMatrix, 1, GL_FALSE, glm::value_ptr(normalMatrix));
         const glm::vec2 ms = m.GetTextureScale("_MainTex"), mo = m.GetTextureOffset("_MainTex");
         glUniform4f(p->mainST, ms.x, ms.y, mo.x, mo.y);
         glUniform4fv(p->color, 1, glm::value_ptr(m.color()));
-        glUniform1f(p->gloss, std::clamp(m.GetFloat("_Glossiness"), 0.0f, 1.0f));
+        const float gloss = std::clamp(m.GetFloat("_Glossiness"), 0.0f, 1.0f);
+        glUniform1f(p->gloss, gloss);
+        glUniform1f(p->exponent, 8.0f + 88.0f * gloss);
         BindTexture(0, m.mainTexture().get(), m_white, false);
 
         const uint32_t kw = m.keywordMask();
@@ -516,27 +623,6 @@ void GlRenderer::DrawMeshes(const Camera& cam) {
         if (kw & Material::KeywordEmission) glUniform4fv(p->emission, 1, glm::value_ptr(m.GetColor("_EmissionColor")));
         if (kw & Material::KeywordDecalEmission)
             glUniform4fv(p->decalEmission, 1, glm::value_ptr(m.GetColor("_DecalEmissionColor")));
-
-        LightPick picks[RenderQueue::kMaxLights];
-        const int n = RenderQueue::PickLights(item.worldBounds, item.renderer->layer(), quality, picks);
-        glm::vec4 pos[RenderQueue::kMaxLights], col[RenderQueue::kMaxLights];
-        GLint pixel[RenderQueue::kMaxLights];
-        for (int i = 0; i < n; ++i) {
-            const Light& l = *picks[i].light;
-            const glm::vec3 c = glm::vec3(l.color) * l.intensity;
-            if (l.type == LightType::Directional)
-                pos[i] = glm::vec4(-l.transform()->forward(), 0.0f);
-            else
-                pos[i] = glm::vec4(l.transform()->position(), 1.0f);
-            col[i] = glm::vec4(c, l.range);
-            pixel[i] = picks[i].perPixel ? 1 : 0;
-        }
-        glUniform1i(p->lightCount, n);
-        if (n > 0) {
-            glUniform4fv(p->lightPos, n, glm::value_ptr(pos[0]));
-            glUniform4fv(p->lightColor, n, glm::value_ptr(col[0]));
-            glUniform1iv(p->lightPixel, n, pixel);
-        }
 
         glBindVertexArray(me->vao);
         glDrawElements(GL_TRIANGLES, me->indexCount, GL_UNSIGNED_INT, nullptr);
@@ -650,18 +736,18 @@ void GlRenderer::DrawParticles(const Camera& cam) {
     glBindVertexArray(0);
 }
 
-void GlRenderer::DrawOverlay() {
-    Overlay2D::Collect(m_overlay, m_out.width, m_out.height);
+void GlRenderer::DrawOverlay(GLuint outputFbo) {
+    Overlay2D::Collect(m_overlay, m_outW, m_outH);
     if (m_overlay.indices.empty()) return;
-    glBindFramebuffer(GL_FRAMEBUFFER, m_out.fbo);
-    glViewport(0, 0, m_out.width, m_out.height);
+    glBindFramebuffer(GL_FRAMEBUFFER, outputFbo);
+    glViewport(0, 0, m_outW, m_outH);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
     glDepthMask(GL_FALSE);
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glUseProgram(m_overlayProgram.id);
-    glUniform2f(m_overlayProgram.a, 1.0f / m_out.width, 1.0f / m_out.height);
+    glUniform2f(m_overlayProgram.a, 1.0f / m_outW, 1.0f / m_outH);
     glBindVertexArray(m_overlayVao);
     glBindBuffer(GL_ARRAY_BUFFER, m_overlayVbo);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m_overlay.vertices.size() * sizeof(Vertex2D)),
@@ -699,7 +785,14 @@ void GlRenderer::Present() {
 }
 
 bool GlRenderer::CaptureFrame(FrameCapture& out) {
-    if (!m_out.fbo || m_renderedFrames == 0) return false;
+    if (m_renderedFrames == 0) return false;
+    if (m_lastDirect) {
+        // The window's back buffer is gone after the swap: draw the same state again.
+        const GlFrameStats stats = m_stats;
+        EnsureOutputTarget();
+        RenderInto(m_out.fbo);
+        m_stats = stats;
+    }
     out.width = m_out.width;
     out.height = m_out.height;
     out.pixels.resize(static_cast<size_t>(out.width) * out.height);

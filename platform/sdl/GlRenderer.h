@@ -14,12 +14,17 @@
 // - Needs a current GL 3.3 core (or later) context on the calling thread for its whole
 //   life; Create returns null (logged) without one. Main thread only.
 // - Frame: every enabled camera by depth into the scene target, the scene resolved into
-//   the output target (rw::Screen width x height), the overlay drawn there, then the
-//   output stretched onto the window's drawable (skipped while the drawable size is
-//   0 x 0). CaptureFrame reads the output target, so captures do not depend on the
-//   window's size; alpha is always 255.
+//   the output (rw::Screen width x height), the overlay drawn there. The output is the
+//   window's drawable itself when it has that size; otherwise an offscreen target
+//   that is then stretched onto the drawable (skipped while the drawable is 0 x 0).
+//   CaptureFrame reads the offscreen target; after a frame drawn straight to the
+//   window it first draws the same, unchanged state there again. So captures never
+//   depend on the window, and their alpha is always 255.
 // - Quality levels (read every frame; see QualitySettings.h for what each buys):
-//   scene scale, MSAA samples, anisotropy, and Auto lights per vertex at level 0.
+//   scene scale, MSAA samples, texture filtering, and Auto lights per vertex at 0.
+// - The lit shader is compiled per keyword set and per count of per-pixel lights,
+//   when first drawn or by ShaderVariantCollection::WarmUp (which compiles each
+//   listed keyword set for every light count drawn so far, and for one sun).
 // - Textures are uploaded on first use (all of it, with a mip chain when
 //   Texture2D::mipmaps), then only the region Texture2D::TakeUploadRegion hands over,
 //   mip levels of that region included. Meshes re-upload when their version changes.
@@ -31,6 +36,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -72,15 +78,21 @@ public:
     // Waits for the GPU (benchmarks).
     void Finish();
 
-    int outputWidth() const { return m_out.width; }
-    int outputHeight() const { return m_out.height; }
+    int outputWidth() const { return m_outW; }
+    int outputHeight() const { return m_outH; }
     int sceneWidth() const { return m_sceneW; }
     int sceneHeight() const { return m_sceneH; }
     int msaaSamples() const { return m_samples; }
     float anisotropy() const { return m_anisotropy; }
     bool SupportsFormat(RenderTextureFormat format) const;
-    int compiledVariantCount() const;
+    int compiledVariantCount() const { return static_cast<int>(m_lit.size()); }
+    bool IsVariantCompiled(uint32_t keywordMask, int pixelDirectional, int pixelPoint) const;
+    // True when the last frame went straight to the window (no output copy).
+    bool lastFrameDirect() const { return m_lastDirect; }
     const GlFrameStats& lastFrameStats() const { return m_stats; }
+    // GL_RENDERER, and whether it is a software rasteriser (no GPU).
+    const std::string& rendererName() const { return m_rendererName; }
+    bool isSoftware() const;
 
 private:
     GlRenderer() = default;
@@ -88,8 +100,9 @@ private:
 
     struct LitProgram {
         GLuint id = 0;
-        GLint model, viewProj, normalMatrix, mainST, decalST, lightCount, lightPos, lightColor, lightPixel;
-        GLint color, ambient, cameraPos, gloss, decalColor, emission, decalEmission;
+        GLint model, viewProj, normalMatrix, mainST, decalST;
+        GLint dirToLight, dirColor, pointLight, pointColor, vertexCount, vertexPos, vertexColor;
+        GLint color, ambient, cameraPos, gloss, exponent, decalColor, emission, decalEmission;
     };
     struct SimpleProgram {
         GLuint id = 0;
@@ -113,13 +126,15 @@ private:
         int width = 0, height = 0;
     };
 
-    const LitProgram* Lit(uint32_t keywordMask);
+    const LitProgram* Lit(uint32_t keywordMask, int pixelDirectional, int pixelPoint);
     void ConfigureTargets();
-    void DestroyTarget(Target& t);
-    void DrawCamera(const Camera& camera, GLuint fbo);
+    void EnsureOutputTarget();
+    void DestroyTarget(Target& t, bool colorIsTexture);
+    void RenderInto(GLuint outputFbo);
+    void DrawCamera(const Camera& camera, GLuint fbo, bool first);
     void DrawMeshes(const Camera& camera);
     void DrawParticles(const Camera& camera);
-    void DrawOverlay();
+    void DrawOverlay(GLuint outputFbo);
     void Present();
     MeshEntry* EnsureMesh(const Mesh& mesh);
     void UploadFull(TextureEntry& e, const Texture2D& t);
@@ -129,12 +144,18 @@ private:
     void CheckErrors(const char* where);
     void ProbeFormats();
 
-    // Programs
-    LitProgram m_lit[8];
+    // Programs: lit ones keyed by keywords | directional count << 3 | point count << 5.
+    std::unordered_map<uint32_t, LitProgram> m_lit;
+    std::vector<uint32_t> m_lightCombos;  // light-count parts of keys drawn so far
     SimpleProgram m_overlayProgram, m_particleProgram;
 
-    // Targets: the scene target is separate only when it is multisampled or scaled.
+    // Targets. The scene target is separate only when it is multisampled or scaled.
+    // The output is the window itself when the window's drawable has the render
+    // resolution (no copy), else the output target, which is also what captures read.
     Target m_out, m_scene;
+    bool m_lastDirect = false;
+    bool m_windowHasDepth = false;
+    int m_outW = 0, m_outH = 0;
     int m_sceneW = 0, m_sceneH = 0, m_samples = 1;
     int m_configuredQuality = -1;
     int m_maxSamples = 1;
@@ -154,6 +175,7 @@ private:
 
     // Per-frame scratch (kept to avoid allocating every frame)
     std::vector<DrawItem> m_items;
+    std::vector<Camera*> m_cameras;
     struct ParticleVertex {
         float x, y, z, u, v, r, g, b, a;
     };
@@ -161,6 +183,7 @@ private:
     std::vector<uint32_t> m_particleOrder;
     std::vector<float> m_particleDepth;
 
+    std::string m_rendererName;
     GlFrameStats m_stats;
     int m_errorReports = 0;
 };

@@ -1,34 +1,30 @@
 // GLSL sources of the GL renderer (3.3 core), kept as C++ raw strings so the
-// executable needs no shader files. The lit shader is compiled once per keyword
-// set, with "#define EMISSION", "#define DECAL", "#define DECAL_EMISSION" prepended.
+// executable needs no shader files. The lit shader is compiled once per keyword set
+// ("#define EMISSION", "#define DECAL", "#define DECAL_EMISSION" prepended) and
+// per-pixel light count ("#define NUM_DIR n", "#define NUM_POINT m").
 #pragma once
 
 namespace rw::sdl::shaders {
 
-// Light data shared by the lit vertex and fragment stages. Directional lights carry
-// the direction towards the light (w = 0); point lights their position (w = 1) and
-// their range in the colour's alpha.
+// Light data of the lit shader. Lights computed per pixel come in fixed counts
+// (NUM_DIR directional, NUM_POINT point lights, compiled in, so the loops unroll:
+// software GL pays dearly for loops of uniform length); lights computed per vertex
+// are a uniform-length list the vertex stage walks. Directional lights carry the
+// direction towards the light; point lights their position and, in .w, their range.
 inline constexpr const char* kLitCommon = R"(
-#define MAX_LIGHTS 6
-uniform int uLightCount;
-uniform vec4 uLightPos[MAX_LIGHTS];
-uniform vec4 uLightColor[MAX_LIGHTS];
-uniform int uLightPixel[MAX_LIGHTS];
+#define MAX_VERTEX_LIGHTS 6
+uniform vec3 uDirToLight[2];
+uniform vec3 uDirColor[2];
+uniform vec4 uPointLight[4];
+uniform vec3 uPointColor[4];
+uniform int uVertexLightCount;
+uniform vec4 uVertexLightPos[MAX_VERTEX_LIGHTS];    // w = 0 directional, 1 point
+uniform vec4 uVertexLightColor[MAX_VERTEX_LIGHTS];  // a = range
 
-// Colour reaching p from light i (attenuated, not yet times N.L), and the direction to it.
-vec3 LightArrival(int i, vec3 p, out vec3 toLight) {
-    vec4 lp = uLightPos[i];
-    vec4 lc = uLightColor[i];
-    if (lp.w < 0.5) {
-        toLight = lp.xyz;
-        return lc.rgb;
-    }
-    vec3 d = lp.xyz - p;
-    float dist = length(d);
-    toLight = d / max(dist, 1e-4);
-    float x = dist / max(lc.a, 1e-4);
-    float f = clamp(1.0 - x * x, 0.0, 1.0);
-    return lc.rgb * (f * f);
+// Smooth fall-off to zero at the range: (1 - (d/r)^2)^2.
+float Falloff(float distSq, float range) {
+    float f = clamp(1.0 - distSq / max(range * range, 1e-8), 0.0, 1.0);
+    return f * f;
 }
 )";
 
@@ -59,11 +55,16 @@ void main() {
     vUvMesh = aUv;
     vUvDecal = aUv * uDecalST.xy + uDecalST.zw;
     vec3 light = vec3(0.0);
-    for (int i = 0; i < uLightCount; ++i) {
-        if (uLightPixel[i] != 0) continue;
-        vec3 l;
-        vec3 c = LightArrival(i, world.xyz, l);
-        light += c * max(dot(n, l), 0.0);
+    for (int i = 0; i < uVertexLightCount; ++i) {
+        vec4 lp = uVertexLightPos[i];
+        vec4 lc = uVertexLightColor[i];
+        if (lp.w < 0.5) {
+            light += lc.rgb * max(dot(n, lp.xyz), 0.0);
+        } else {
+            vec3 d = lp.xyz - world.xyz;
+            float d2 = dot(d, d);
+            light += lc.rgb * Falloff(d2, lc.a) * max(dot(n, d * inversesqrt(max(d2, 1e-8))), 0.0);
+        }
     }
     vVertexLight = light;
     gl_Position = uViewProj * world;
@@ -83,6 +84,7 @@ uniform sampler2D uMainTex;
 uniform vec3 uAmbient;
 uniform vec3 uCameraPos;
 uniform float uGloss;
+uniform float uExponent;
 uniform sampler2D uDecalMask;
 uniform sampler2D uDecalTex;
 uniform vec4 uDecalColor;
@@ -91,10 +93,13 @@ uniform vec4 uDecalEmission;
 
 out vec4 fragColor;
 
+// Schlick's stand-in for pow(x, n): one division instead of exp and log.
+float Highlight(float x) { return x / (uExponent - uExponent * x + x); }
+
 void main() {
     vec3 n = normalize(vNormal);
     vec3 albedo = (uColor * texture(uMainTex, vUvMain)).rgb;
-    float shine = 1.0;
+    float shine = uGloss;
     float dirt = 0.0;
 #if defined(DECAL) || defined(DECAL_EMISSION)
     dirt = texture(uDecalMask, vUvMesh).a;
@@ -103,22 +108,34 @@ void main() {
     vec4 d = uDecalColor * texture(uDecalTex, vUvDecal);
     float cover = dirt * d.a;
     albedo = mix(albedo, d.rgb, cover);
-    shine = 1.0 - cover;   // dirt is matte
+    shine *= 1.0 - cover;   // dirt is matte
 #endif
     // A little sky-versus-ground shaping so faces away from every light still read.
     vec3 diffuse = uAmbient * (0.8 + 0.2 * n.y) + vVertexLight;
     vec3 spec = vec3(0.0);
+#if NUM_DIR + NUM_POINT > 0
     vec3 v = normalize(uCameraPos - vWorldPos);
-    float exponent = mix(8.0, 96.0, uGloss);
-    for (int i = 0; i < uLightCount; ++i) {
-        if (uLightPixel[i] == 0) continue;
-        vec3 l;
-        vec3 c = LightArrival(i, vWorldPos, l);
-        float ndl = max(dot(n, l), 0.0);
-        diffuse += c * ndl;
-        if (ndl > 0.0) spec += c * pow(max(dot(n, normalize(l + v)), 0.0), exponent);
+#endif
+#if NUM_DIR > 0
+    for (int i = 0; i < NUM_DIR; ++i) {
+        vec3 l = uDirToLight[i];
+        float ndl = dot(n, l);
+        diffuse += uDirColor[i] * max(ndl, 0.0);
+        spec += uDirColor[i] * Highlight(max(dot(n, normalize(l + v)), 0.0)) * float(ndl > 0.0);
     }
-    vec3 color = albedo * diffuse + spec * (uGloss * shine);
+#endif
+#if NUM_POINT > 0
+    for (int i = 0; i < NUM_POINT; ++i) {
+        vec3 dl = uPointLight[i].xyz - vWorldPos;
+        float d2 = dot(dl, dl);
+        vec3 l = dl * inversesqrt(max(d2, 1e-8));
+        vec3 c = uPointColor[i] * Falloff(d2, uPointLight[i].w);
+        float ndl = dot(n, l);
+        diffuse += c * max(ndl, 0.0);
+        spec += c * Highlight(max(dot(n, normalize(l + v)), 0.0)) * float(ndl > 0.0);
+    }
+#endif
+    vec3 color = albedo * diffuse + spec * shine;
 #ifdef EMISSION
     color += uEmission.rgb;
 #endif

@@ -309,6 +309,13 @@ void MediationTickBanners(Hub& hub, float dt) {
         LoadBanner(hub, unit);
     }
 }
+void MediationClickBanner(Hub& hub, const std::string& unit) {
+    MediationBanner* b = FindBanner(hub, unit);
+    if (!b || !b->visible || !b->loaded) return;
+    const MediationAdInfo info = b->info;
+    hub.Record(kService, "event", "Banner.Clicked", InfoJson(info));
+    hub.mediation.bannerEvents.Clicked.Invoke(unit, info);
+}
 } // namespace detail
 
 namespace AdMediationService {

@@ -38,8 +38,9 @@
 //   ReceivedReward before Hidden, only when watched to the end ("Skip" grants
 //   nothing). A shown ad is used up: IsReady is false until the next load answers.
 // - The banner: CreateBanner makes it (hidden until ShowBanner) and loads at once;
-//   while auto refresh runs it loads new content every bannerRefreshSeconds (real
-//   time), raising Loaded or LoadFailed each time. Content that is on screen for the
+//   auto refresh is on from creation (StopBannerAutoRefresh pauses it) and loads new
+//   content every bannerRefreshSeconds of real time after the last answer, raising
+//   Loaded or LoadFailed each time (a failure leaves the banner without content). Content that is on screen for the
 //   first time raises RevenuePaid. HideBanner/ShowBanner flip visibility; DestroyBanner
 //   removes it and cancels its loads. Calls on a unit with no banner are logged and
 //   ignored.

@@ -5,9 +5,9 @@
 //   using namespace rw::services;
 //   AttributionService::Start(token);
 //   ThirdPartySharing sharing;                        // no on/off state
-//   sharing.AddGranularOption("google_dma", "eea", "1");
+//   sharing.AddGranularOption("partner_dma", "eea", "1");
 //   AttributionService::TrackThirdPartySharing(sharing);
-//   AttributionService::TrackAdRevenue({.source = "admob_sdk", .revenue = 0.25, .currency = "USD"});
+//   AttributionService::TrackAdRevenue({.source = "network_sdk", .revenue = 0.25, .currency = "USD"});
 //
 // Contract:
 // - Calls before Start are kept and sent once Start is called (like the SDK's
@@ -41,7 +41,7 @@ struct ThirdPartySharing {
 };
 
 struct AttributionAdRevenue {
-    std::string source;       // "admob_sdk", "applovin_max_sdk", ...
+    std::string source;       // "network_sdk", "mediation_sdk", ...
     double revenue = 0.0;
     std::string currency = "USD";
     std::string network;      // "" when none

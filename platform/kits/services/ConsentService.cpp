@@ -229,13 +229,13 @@ void Reset() {
     rw::PlayerPrefs::DeleteKey(kGdprAppliesKey);
     rw::PlayerPrefs::DeleteKey(kObtainedKey);
     rw::PlayerPrefs::Save();
-    if (ConsentFormPanel* form = hub->ConsentForm(); form && form->IsOpen()) form->Dismiss();
+    if (ConsentFormPanel* form = hub->ConsentFormIfAny(); form && form->IsOpen()) form->Dismiss();
     hub->consent.formPending = false;
 }
 
 bool IsFormShowing() {
     detail::Hub* hub = detail::Hub::Existing();
-    ConsentFormPanel* form = hub ? hub->ConsentForm() : nullptr;
+    ConsentFormPanel* form = hub ? hub->ConsentFormIfAny() : nullptr;
     return form && form->IsOpen();
 }
 

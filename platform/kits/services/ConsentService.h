@@ -23,7 +23,9 @@
 //   latency: an error without internet or when a failure is injected (the status is
 //   unchanged), else none. Outside the EEA the status becomes NotRequired and
 //   "IABTCF_gdprApplies" = 0 is written; in the EEA it becomes Required unless an
-//   answer was already given (Obtained, kept across runs in the preferences).
+//   answer was already given (Obtained, kept across runs in the preferences). With
+//   tagForUnderAgeOfConsent in the EEA no consent is asked: NotRequired, and
+//   "IABTCF_gdprApplies" = 1 (ads stay non-personalised; no purposes are written).
 // - CanRequestAds: status NotRequired or Obtained.
 // - LoadAndShowConsentFormIfRequired: when the status is Required the form appears
 //   after the form latency and the completion runs once the user (or the scripted

@@ -8,7 +8,7 @@
 //       EventAnalyticsService::SetAnalyticsCollectionEnabled(true);
 //   });
 //   EventAnalyticsService::SetConsent({{AnalyticsConsentType::AdStorage, AnalyticsConsentStatus::Granted}, ...});
-//   EventAnalyticsService::LogEvent("ad_impression", {{"ad_platform", "Admob"}, {"value", 0.25}});
+//   EventAnalyticsService::LogEvent("ad_impression", {{"ad_platform", "Network"}, {"value", 0.25}});
 //
 // Contract:
 // - The dependency check answers once per call, on the main thread, after its latency:

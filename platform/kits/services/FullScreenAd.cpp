@@ -86,7 +86,7 @@ FullScreenAd::~FullScreenAd() {
     hub->Record("AdNetwork", "note", Name(m_format, "Released"), {{"ad", m_serial}, {"showing", m_showing}});
     if (m_showing) {
         m_showing = false;
-        if (AdPanel* panel = hub->Panel(); panel && panel->IsOpen()) {
+        if (AdPanel* panel = hub->PanelIfAny(); panel && panel->IsOpen()) {
             panel->Dismiss();
             hub->SetFocusFromPanel(true);
         }
@@ -104,7 +104,7 @@ void FullScreenAd::Destroy() {
     m_onReward = nullptr;
     if (m_showing && hub) {
         m_showing = false;
-        if (AdPanel* panel = hub->Panel(); panel && panel->IsOpen()) {
+        if (AdPanel* panel = hub->PanelIfAny(); panel && panel->IsOpen()) {
             panel->Dismiss();
             hub->SetFocusFromPanel(true);
         }

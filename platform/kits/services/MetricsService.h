@@ -6,7 +6,7 @@
 //   MetricsService::Initialize(key);
 //   MetricsService::ReportCustomEvent("Extras", R"({"Monetization":{"Version":"3.0.0"}})");
 //   MetricsService::ReportError("Dispatcher", "what() and where");
-//   MetricsService::ReportAdRevenue({.adNetwork = "Admob_Native", .adUnitId = unit,
+//   MetricsService::ReportAdRevenue({.adNetwork = "Network_Native", .adUnitId = unit,
 //                                   .placement = "gameplay_pause", .adType = MetricsAdType::Interstitial,
 //                                   .revenue = 0.25, .currency = "USD"});
 //

@@ -191,6 +191,9 @@ public:
     AdPanel* Panel();
     ToastPanel* Toasts();
     ConsentFormPanel* ConsentForm();
+    // The same without making anything (safe while objects are being torn down).
+    AdPanel* PanelIfAny() const { return m_panel.Get(); }
+    ConsentFormPanel* ConsentFormIfAny() const { return m_consentForm.Get(); }
     // A full-screen ad is on screen or about to be (reserved by a Show).
     bool fullScreenBusy = false;
     // Set while the stand-ins change the focus themselves.
@@ -245,6 +248,7 @@ private:
 
 // Stand-in logic shared between files.
 void MediationTickBanners(Hub& hub, float dt);
+void MediationClickBanner(Hub& hub, const std::string& adUnit);
 bool InternetReachable();
 
 // The outcome of an ad network load, decided when it is asked for: none = fill.

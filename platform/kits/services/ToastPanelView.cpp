@@ -1,12 +1,35 @@
-// Drawing of the ToastPanel (waiting for the engine's UI widgets: state only for now).
+// Drawing of toasts: a rounded-looking dark strip near the bottom of the screen with
+// the text. It takes no presses.
 #include "kits/services/ToastPanel.h"
+
+#include "kits/services/PanelWidgets.h"
 
 namespace rw::services {
 
-struct ToastPanel::View {};
+using namespace widgets;
 
-void ToastPanel::BuildView() {}
-void ToastPanel::RefreshView() {}
+struct ToastPanel::View {
+    rw::Ref<rw::GameObject> root;
+    rw::Ref<rw::Text> text;
+};
+
+void ToastPanel::BuildView() {
+    if (m_view && m_view->root) return;
+    delete m_view;
+    m_view = new View;
+    rw::Canvas* canvas = MakeCanvas(transform(), "Toast", kToastOrder, /*receivesPresses=*/false);
+    m_view->root = canvas->gameObject();
+    rw::Image* strip = MakeImage(canvas, "Strip", {{0.5f, 0}, {0.5f, 0}, {0.5f, 0}, {0, 90}, {900, 64}}, {0.12f, 0.12f, 0.12f, 0.9f});
+    strip->raycastTarget = false;
+    m_view->text = MakeText(strip, "Text", Place::Stretch(), "", 26);
+}
+
+void ToastPanel::RefreshView() {
+    if (!m_view || !m_view->root) return;
+    m_view->root->SetActive(m_showing);
+    if (m_showing && m_view->text && m_view->text->text != m_text) m_view->text->text = m_text;
+}
+
 void ToastPanel::DestroyView() {
     delete m_view;
     m_view = nullptr;

@@ -1,0 +1,419 @@
+// Cost of the painting kit's hot paths, each against a baseline timed in the same
+// iteration (alternating which goes first), reported as counters: x_<baseline> is
+// baseline time / kit time, `met` is 1 when every target of the line holds.
+// - recount: counting the dirt pixels of a 128 x 128 read-back (1/64 of a 1024 x 1024
+//   mask) against a straightforward branchy per-pixel count (target >= 15x) and memcpy
+//   of the same 64 KiB (target >= 1x);
+// - reduce: three halvings of a 1024 x 1024 mask against three naive 2 x 2 passes
+//   (target >= 20x) and memcpy of the 4 MiB source (target >= 1x), results checked to
+//   be within one unit of the chained passes (max_diff);
+// - brush: 300 sphere-brush hits on a van-sized 1024 x 1024 mask (target <= 1 ms in
+//   all) against a full scan of every texel's surface point per hit (target >= 200x
+//   per hit); the hits are checked to erase exactly the texels the scan erases;
+// - readback latency: a real-time 60 Hz frame loop painting 300 hits a frame and
+//   requesting asynchronous read-backs as fast as the previous one arrives: frames
+//   from request to count (target <= 3) and the main thread's cost of request and
+//   poll (it never waits for the worker: a poll only looks at an atomic flag).
+// Every kernel runs the version the run-time choice picks on this machine (isa label).
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <random>
+#include <thread>
+#include <vector>
+
+#include "engine/GameObject.h"
+#include "engine/Log.h"
+#include "engine/Material.h"
+#include "engine/MeshRenderer.h"
+#include "engine/ProceduralMesh.h"
+#include "engine/Runtime.h"
+#include "kits/paint/GrimeGenerator.h"
+#include "kits/paint/PaintKernels.h"
+#include "kits/paint/Paintable.h"
+#include "kits/paint/PaintableTexture.h"
+#include "kits/paint/RenderTarget.h"
+#include "kits/paint/SphereBrush.h"
+#include "kits/paint/SurfaceMap.h"
+#include "kits/paint/TextureReader.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using rw::Color32;
+namespace k = rw::paint::kernels;
+
+double Seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
+
+// =============================================================================
+// A realistic mask: a van-sized box with generated grime, washed in places
+// =============================================================================
+
+struct Van {
+    std::shared_ptr<rw::Mesh> mesh = rw::ProceduralMesh::Box({4.5f, 2.0f, 1.9f}, rw::ProceduralMesh::UvLayout::Atlas);
+    rw::paint::SurfaceMap map;
+    std::vector<glm::vec3> normals;
+    rw::Texture2D grime{"grime", 1024, 1024, {0, 0, 0, 0}};
+    std::vector<glm::vec3> surfacePoints;  // where the water lands: sides, ends, roof
+
+    Van() {
+        map.Build(*mesh, 1024, 1024, 2, &normals);
+        rw::paint::GrimeSettings g;
+        g.seed = 11;
+        rw::paint::GenerateGrime(map, normals, g, grime);
+        std::mt19937 rng(5);
+        std::uniform_int_distribution<int> tx(0, 1023);
+        while (surfacePoints.size() < 4096) {
+            const int x = tx(rng), y = tx(rng);
+            if (map.Covered(x, y) && normals[static_cast<size_t>(y) * 1024 + x].y > -0.6f)
+                surfacePoints.push_back(map.Position(x, y));
+        }
+    }
+};
+
+const Van& TheVan() {
+    static const Van van;
+    return van;
+}
+
+// The van's mask part-washed by a few thousand strokes, as during play.
+const std::vector<Color32>& WashedMask() {
+    static const std::vector<Color32> mask = [] {
+        const Van& van = TheVan();
+        rw::paint::RenderTarget t("mask", 1024, 1024);
+        t.Load(van.grime);
+        rw::paint::SphereStroke s;
+        s.radius = 0.25f;
+        s.hardness = 0.5f;
+        for (int i = 0; i < 3000; ++i) {
+            s.center = van.surfacePoints[static_cast<size_t>(i * 7) % van.surfacePoints.size()];
+            rw::paint::PaintSphere(t, van.map, glm::mat4(1.0f), s);
+        }
+        return std::vector<Color32>(t.pixels(), t.pixels() + 1024 * 1024);
+    }();
+    return mask;
+}
+
+// =============================================================================
+// Recount of a 128 x 128 read-back
+// =============================================================================
+
+// What a counter would write first: a float threshold compared per channel.
+[[gnu::noinline]] int BranchyCount(const Color32* px, size_t n, float threshold32) {
+    int count = 0;
+    for (size_t i = 0; i < n; ++i) {
+        if (px[i].r >= threshold32 || px[i].g >= threshold32 || px[i].b >= threshold32) ++count;
+    }
+    return count;
+}
+
+void BM_Recount128(benchmark::State& state) {
+    const std::vector<Color32>& mask = WashedMask();
+    std::vector<Color32> readback(128 * 128);
+    k::Reduce(mask.data(), 1024, 1024, 3, readback.data());
+    std::vector<Color32> copy(readback.size());
+    const size_t n = readback.size();
+    const float threshold32 = 0.5f * 255.0f;
+    const int minimum = k::ThresholdByte(threshold32);
+    constexpr int kReps = 200;
+    double fast = 0, branchy = 0, mem = 0;
+    size_t agree = 1;
+    int order = 0;
+    for (auto _ : state) {
+        for (int pass = 0; pass < 3; ++pass) {
+            const int which = (pass + order) % 3;
+            const auto t0 = Clock::now();
+            for (int r = 0; r < kReps; ++r) {
+                if (which == 0) {
+                    size_t c = k::CountAtLeast(readback.data(), n, k::ChannelsRGB, minimum);
+                    benchmark::DoNotOptimize(c);
+                } else if (which == 1) {
+                    int c = BranchyCount(readback.data(), n, threshold32);
+                    benchmark::DoNotOptimize(c);
+                } else {
+                    std::memcpy(copy.data(), readback.data(), n * sizeof(Color32));
+                    benchmark::ClobberMemory();
+                }
+            }
+            const double s = Seconds(t0, Clock::now());
+            (which == 0 ? fast : which == 1 ? branchy : mem) += s;
+        }
+        ++order;
+    }
+    agree = k::CountAtLeast(readback.data(), n, k::ChannelsRGB, minimum) ==
+            static_cast<size_t>(BranchyCount(readback.data(), n, threshold32));
+    const double reps = static_cast<double>(state.iterations()) * kReps;
+    state.SetLabel(k::ToString(k::ActiveIsa()));
+    state.counters["kit_us"] = fast / reps * 1e6;
+    state.counters["branchy_us"] = branchy / reps * 1e6;
+    state.counters["memcpy_us"] = mem / reps * 1e6;
+    state.counters["x_branchy"] = branchy / fast;
+    state.counters["x_memcpy"] = mem / fast;
+    state.counters["same_count"] = static_cast<double>(agree);
+    state.counters["met"] = branchy / fast >= 15.0 && mem / fast >= 1.0 && agree;
+}
+BENCHMARK(BM_Recount128)->Iterations(50)->Unit(benchmark::kMillisecond);
+
+// =============================================================================
+// Reduction of 1024 x 1024 by three halvings
+// =============================================================================
+
+// Three plain passes, one channel at a time, each into its own image.
+[[gnu::noinline]] void NaiveHalve(const Color32* src, int w, int h, Color32* dst) {
+    const int ow = w / 2, oh = h / 2;
+    for (int y = 0; y < oh; ++y) {
+        for (int x = 0; x < ow; ++x) {
+            const Color32& a = src[(2 * y) * w + 2 * x];
+            const Color32& b = src[(2 * y) * w + 2 * x + 1];
+            const Color32& c = src[(2 * y + 1) * w + 2 * x];
+            const Color32& d = src[(2 * y + 1) * w + 2 * x + 1];
+            Color32& o = dst[y * ow + x];
+            o.r = static_cast<uint8_t>((a.r + b.r + c.r + d.r + 2) / 4);
+            o.g = static_cast<uint8_t>((a.g + b.g + c.g + d.g + 2) / 4);
+            o.b = static_cast<uint8_t>((a.b + b.b + c.b + d.b + 2) / 4);
+            o.a = static_cast<uint8_t>((a.a + b.a + c.a + d.a + 2) / 4);
+        }
+    }
+}
+
+void BM_Reduce1024(benchmark::State& state) {
+    const std::vector<Color32>& mask = WashedMask();
+    std::vector<Color32> fastOut(128 * 128), half(512 * 512), quarter(256 * 256), naiveOut(128 * 128);
+    std::vector<Color32> copy(mask.size());
+    double fast = 0, naive = 0, mem = 0;
+    int order = 0;
+    for (auto _ : state) {
+        for (int pass = 0; pass < 3; ++pass) {
+            const int which = (pass + order) % 3;
+            const auto t0 = Clock::now();
+            if (which == 0) {
+                k::Reduce(mask.data(), 1024, 1024, 3, fastOut.data());
+                benchmark::ClobberMemory();
+            } else if (which == 1) {
+                NaiveHalve(mask.data(), 1024, 1024, half.data());
+                NaiveHalve(half.data(), 512, 512, quarter.data());
+                NaiveHalve(quarter.data(), 256, 256, naiveOut.data());
+                benchmark::ClobberMemory();
+            } else {
+                std::memcpy(copy.data(), mask.data(), mask.size() * sizeof(Color32));
+                benchmark::ClobberMemory();
+            }
+            (which == 0 ? fast : which == 1 ? naive : mem) += Seconds(t0, Clock::now());
+        }
+        ++order;
+    }
+    int maxDiff = 0;
+    for (size_t i = 0; i < fastOut.size(); ++i) {
+        maxDiff = std::max({maxDiff, std::abs(fastOut[i].r - naiveOut[i].r), std::abs(fastOut[i].g - naiveOut[i].g),
+                            std::abs(fastOut[i].b - naiveOut[i].b), std::abs(fastOut[i].a - naiveOut[i].a)});
+    }
+    const double it = static_cast<double>(state.iterations());
+    state.SetLabel(k::ToString(k::ActiveIsa()));
+    state.counters["kit_us"] = fast / it * 1e6;
+    state.counters["naive_us"] = naive / it * 1e6;
+    state.counters["memcpy_us"] = mem / it * 1e6;
+    state.counters["x_naive"] = naive / fast;
+    state.counters["x_memcpy"] = mem / fast;
+    state.counters["max_diff"] = maxDiff;
+    state.counters["met"] = naive / fast >= 20.0 && mem / fast >= 1.0 && maxDiff <= 1;
+}
+BENCHMARK(BM_Reduce1024)->Iterations(60)->Unit(benchmark::kMillisecond);
+
+// =============================================================================
+// 300 sphere-brush hits against full scans
+// =============================================================================
+
+// Every texel's surface point tested against the sphere (in object space, the
+// transform applied once), erased as the brush erases under hardness 1.
+[[gnu::noinline]] size_t FullScan(rw::paint::RenderTarget& t, const rw::paint::SurfaceMap& map, glm::vec3 c, float r,
+                                  uint8_t amount) {
+    size_t erased = 0;
+    Color32* px = t.pixels();
+    for (int y = 0; y < map.height(); ++y) {
+        for (int x = 0; x < map.width(); ++x) {
+            if (!map.Covered(x, y)) continue;
+            const glm::vec3 d = map.Position(x, y) - c;
+            if (glm::dot(d, d) < r * r) {
+                Color32& p = px[static_cast<size_t>(y) * map.width() + x];
+                p.r = static_cast<uint8_t>(std::max(0, p.r - amount));
+                p.g = static_cast<uint8_t>(std::max(0, p.g - amount));
+                p.b = static_cast<uint8_t>(std::max(0, p.b - amount));
+                ++erased;
+            }
+        }
+    }
+    return erased;
+}
+
+void BM_Brush300Hits(benchmark::State& state) {
+    const Van& van = TheVan();
+    rw::paint::RenderTarget target("mask", 1024, 1024);
+    rw::paint::RenderTarget scanTarget("scan", 1024, 1024);
+    rw::paint::SphereStroke stroke;
+    stroke.radius = 0.1f;      // a fan nozzle's spot
+    stroke.hardness = 0.5f;
+    stroke.opacity = 0.6f;     // a jet at some distance
+    stroke.channels = {1, 1, 1, 0};
+    const glm::mat4 pose(1.0f);
+
+    // Exactness: one hard stroke by the brush and by the scan erase the same texels.
+    size_t mismatched = 0;
+    {
+        rw::paint::RenderTarget a("a", 1024, 1024), b("b", 1024, 1024);
+        const rw::Texture2D full("full", 1024, 1024, {255, 255, 255, 255});
+        for (int s = 0; s < 20; ++s) {
+            a.Load(full);
+            b.Load(full);
+            rw::paint::SphereStroke hard = stroke;
+            hard.hardness = 1.0f;
+            hard.opacity = 1.0f;
+            hard.center = van.surfacePoints[static_cast<size_t>(s * 131) % van.surfacePoints.size()];
+            rw::paint::PaintSphere(a, van.map, pose, hard);
+            FullScan(b, van.map, hard.center, hard.radius, 255);
+            for (int i = 0; i < 1024 * 1024; ++i) {
+                if ((a.pixels()[i].r == 0) == (b.pixels()[i].r == 0)) continue;
+                // Float rounding may decide a point on the rim either way.
+                const float d = glm::length(van.map.Position(i % 1024, i / 1024) - hard.center);
+                mismatched += std::abs(d - hard.radius) > 1e-4f * hard.radius;
+            }
+        }
+    }
+
+    double hits = 0, scans = 0;
+    size_t hitCount = 0, scanCount = 0, changed = 0, tiles = 0;
+    std::mt19937 rng(9);
+    rw::Texture2D start("start", 1024, 1024);
+    std::copy(WashedMask().begin(), WashedMask().end(), start.MutablePixels().begin());
+    for (auto _ : state) {
+        state.PauseTiming();
+        target.Load(start);
+        scanTarget.Load(start);
+        state.ResumeTiming();
+        const size_t base = rng() % van.surfacePoints.size();
+        auto t0 = Clock::now();
+        for (int h = 0; h < 300; ++h) {
+            stroke.center = van.surfacePoints[(base + static_cast<size_t>(h) * 13) % van.surfacePoints.size()];
+            const rw::paint::PaintResult r = rw::paint::PaintSphere(target, van.map, pose, stroke);
+            changed += r.texelsChanged;
+            tiles += r.tilesVisited;
+        }
+        hits += Seconds(t0, Clock::now());
+        hitCount += 300;
+        t0 = Clock::now();
+        for (int s = 0; s < 2; ++s) {
+            const size_t e = FullScan(scanTarget, van.map, van.surfacePoints[(base + static_cast<size_t>(s)) % van.surfacePoints.size()],
+                                      stroke.radius, 153);
+            benchmark::DoNotOptimize(e);
+        }
+        scans += Seconds(t0, Clock::now());
+        scanCount += 2;
+    }
+    const double perHit = hits / static_cast<double>(hitCount), perScan = scans / static_cast<double>(scanCount);
+    state.counters["hits300_ms"] = perHit * 300 * 1e3;
+    state.counters["hit_us"] = perHit * 1e6;
+    state.counters["scan_ms"] = perScan * 1e3;
+    state.counters["x_scan"] = perScan / perHit;
+    state.counters["texels_per_hit"] = static_cast<double>(changed) / static_cast<double>(hitCount);
+    state.counters["tiles_per_hit"] = static_cast<double>(tiles) / static_cast<double>(hitCount);
+    state.counters["mismatched"] = static_cast<double>(mismatched);
+    state.counters["met"] = perHit * 300 <= 1e-3 && perScan / perHit >= 200.0 && mismatched == 0;
+}
+BENCHMARK(BM_Brush300Hits)->Iterations(40)->Unit(benchmark::kMillisecond);
+
+// =============================================================================
+// Read-back latency in a real-time 60 Hz loop
+// =============================================================================
+
+void BM_ReadbackLatency(benchmark::State& state) {
+    rw::Log::SetConsoleEnabled(false);
+    rw::RuntimeOptions options;
+    options.inMemoryPrefs = true;
+    auto runtime = std::make_unique<rw::Runtime>(options);
+    const Van& van = TheVan();
+
+    runtime->BeginWakeBatch();
+    rw::GameObject* go = rw::GameObject::Create("Van");
+    auto* renderer = go->AddComponent<rw::MeshRenderer>();
+    renderer->mesh = van.mesh;
+    renderer->SetSharedMaterial(std::make_shared<rw::Material>("Van"));
+    go->AddComponent<rw::paint::Paintable>();
+    auto* dirt = go->AddComponent<rw::paint::PaintableTexture>();
+    dirt->startingMask = std::make_shared<rw::Texture2D>(van.grime);
+    runtime->EndWakeBatch();
+    runtime->Step(1.0f / 60.0f);  // the paintable starts and activates its texture
+
+    auto reader = rw::paint::TextureReader::Create();
+    size_t latest = 0;
+    bool arrived = false;
+    reader->AddCompletionListener([&](const rw::paint::Readback& r) {
+        latest = k::CountAtLeast(r.pixels, r.size(), k::ChannelsRGB, k::ThresholdByte(127.5f));
+        arrived = true;
+    });
+
+    rw::paint::SphereStroke stroke;
+    stroke.radius = 0.1f;
+    stroke.hardness = 0.5f;
+    stroke.opacity = 0.6f;
+    stroke.channels = {1, 1, 1, 0};
+    const auto frame = std::chrono::microseconds(16667);
+    int requestFrame = -1, maxLatency = 0, samples = 0;
+    double latencySum = 0, requestMax = 0, requestFirst = 0, pollMax = 0, pollSum = 0;
+    size_t polls = 0;
+    int frames = 0;
+    for (auto _ : state) {
+        auto next = Clock::now();
+        for (int f = 0; f < 240; ++f, ++frames) {
+            runtime->Step(1.0f / 60.0f);
+            for (int h = 0; h < 300; ++h) {
+                stroke.center = van.surfacePoints[static_cast<size_t>(frames * 300 + h) % van.surfacePoints.size()];
+                dirt->PaintSphere(stroke);
+            }
+            // The counter's step: poll, and ask again once the previous count is in.
+            auto t0 = Clock::now();
+            reader->Poll();
+            const double poll = Seconds(t0, Clock::now());
+            pollMax = std::max(pollMax, poll);
+            pollSum += poll;
+            ++polls;
+            if (arrived) {
+                arrived = false;
+                const int latency = frames - requestFrame;
+                maxLatency = std::max(maxLatency, latency);
+                latencySum += latency;
+                ++samples;
+            }
+            if (!reader->outstanding()) {
+                t0 = Clock::now();
+                reader->Request(dirt->Current(), 3, true);
+                const double req = Seconds(t0, Clock::now());
+                if (requestFrame < 0)
+                    requestFirst = req;  // the first request makes the reusable snapshot
+                else
+                    requestMax = std::max(requestMax, req);
+                requestFrame = frames;
+            }
+            benchmark::DoNotOptimize(latest);
+            next += frame;
+            std::this_thread::sleep_until(next);
+        }
+    }
+    reader.reset();
+    runtime.reset();
+    state.counters["latency_frames_max"] = maxLatency;
+    state.counters["latency_frames_mean"] = samples ? latencySum / samples : 0;
+    state.counters["counts"] = samples;
+    state.counters["request_us_first"] = requestFirst * 1e6;
+    state.counters["request_us_max"] = requestMax * 1e6;
+    state.counters["poll_us_max"] = pollMax * 1e6;
+    state.counters["poll_us_mean"] = polls ? pollSum / static_cast<double>(polls) * 1e6 : 0;
+    state.counters["met"] = samples > 0 && maxLatency <= 3;
+}
+BENCHMARK(BM_ReadbackLatency)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,177 @@
+// Rendering cost on software GL (SDL's offscreen driver, Mesa llvmpipe with two
+// threads unless LP_NUM_THREADS says otherwise):
+// - a Sandbox frame at 1280x720 against a clear-only frame (a camera and nothing
+//   else) in the same run, per quality level; per-frame medians in ms;
+// - a 64x64 sub-region upload of a 1024x1024 texture against a full upload of it,
+//   with and without mip levels (target: the region costs at most 1/16 of the full).
+// A summary with the ratios is printed after the benchmarks.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "content/Scenes.h"
+#include "engine/Camera.h"
+#include "engine/GameObject.h"
+#include "engine/Log.h"
+#include "engine/QualitySettings.h"
+#include "engine/Runtime.h"
+#include "engine/SceneManager.h"
+#include "engine/Texture2D.h"
+#include "sdl/GlRenderer.h"
+#include "sdl/SdlWindow.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct Env {
+    std::unique_ptr<rw::Runtime> runtime;
+    std::unique_ptr<rw::sdl::SdlWindow> window;
+    std::unique_ptr<rw::sdl::GlRenderer> renderer;
+};
+Env* g_env = nullptr;
+std::map<std::string, double> g_medians;  // benchmark name -> median ms
+
+double Median(std::vector<double> v) {
+    if (v.empty()) return 0.0;
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+void LoadScene(const char* name, int quality) {
+    rw::QualitySettings::SetQualityLevel(quality);
+    rw::SceneManager::LoadScene(name);
+    g_env->runtime->StepFrames(30, 1.0f / 60.0f);  // build, warm caches, let the fountain fill
+    g_env->renderer->Finish();
+}
+
+void RunFrames(benchmark::State& state, const std::string& key) {
+    std::vector<double> ms;
+    ms.reserve(512);
+    for (auto _ : state) {
+        auto t0 = Clock::now();
+        g_env->runtime->Step(1.0f / 60.0f);
+        g_env->renderer->Finish();
+        double s = std::chrono::duration<double>(Clock::now() - t0).count();
+        state.SetIterationTime(s);
+        ms.push_back(s * 1000.0);
+    }
+    const double median = Median(ms);
+    g_medians[key] = median;
+    state.counters["median_ms"] = median;
+    state.counters["triangles"] = g_env->renderer->lastFrameStats().triangles;
+}
+
+void BM_SandboxFrame(benchmark::State& state) {
+    const int q = static_cast<int>(state.range(0));
+    LoadScene("Sandbox", q);
+    RunFrames(state, "sandbox" + std::to_string(q));
+}
+
+void BM_ClearOnlyFrame(benchmark::State& state) {
+    const int q = static_cast<int>(state.range(0));
+    LoadScene("Bench Clear Only", q);
+    RunFrames(state, "clear" + std::to_string(q));
+}
+
+void BM_TextureUpload(benchmark::State& state) {
+    const bool region = state.range(0) != 0;
+    const bool mips = state.range(1) != 0;
+    rw::Texture2D tex("Bench Mask", 1024, 1024, {200, 200, 200, 255});
+    tex.mipmaps = mips;
+    g_env->renderer->EnsureTexture(tex);
+    g_env->renderer->Finish();
+    std::vector<double> ms;
+    uint8_t v = 0;
+    int step = 0;
+    for (auto _ : state) {
+        // What a brush does: write the texels, mark them, apply; then the upload.
+        ++v;
+        const rw::PixelRect r = region ? rw::PixelRect{(step * 64) % 960, (step * 192) % 960, 64, 64}
+                                       : rw::PixelRect{0, 0, 1024, 1024};
+        ++step;
+        auto& px = tex.MutablePixels();
+        for (int y = r.y; y < r.y + r.height; ++y)
+            for (int x = r.x; x < r.x + r.width; ++x) px[static_cast<size_t>(y) * 1024 + x].a = v;
+        tex.MarkDirty(r);
+        tex.Apply();
+        auto t0 = Clock::now();
+        g_env->renderer->EnsureTexture(tex);
+        g_env->renderer->Finish();
+        double s = std::chrono::duration<double>(Clock::now() - t0).count();
+        state.SetIterationTime(s);
+        ms.push_back(s * 1000.0);
+    }
+    const double median = Median(ms);
+    g_medians[std::string(region ? "region" : "full") + (mips ? "_mips" : "")] = median;
+    state.counters["median_ms"] = median;
+}
+
+BENCHMARK(BM_SandboxFrame)->DenseRange(0, 3)->Iterations(150)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ClearOnlyFrame)->DenseRange(0, 3)->Iterations(150)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TextureUpload)
+    ->ArgsProduct({{0, 1}, {0, 1}})
+    ->ArgNames({"region", "mips"})
+    ->Iterations(100)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    setenv("LP_NUM_THREADS", "2", 0);  // the budget's machine: two render threads
+    rw::Log::SetConsoleLevel(rw::LogLevel::Error);
+    benchmark::Initialize(&argc, argv);
+
+    Env env;
+    rw::RuntimeOptions ro;
+    ro.inMemoryPrefs = true;
+    ro.seed = 1;
+    env.runtime = std::make_unique<rw::Runtime>(ro);
+    env.window = rw::sdl::SdlWindow::Create({.title = "bench", .width = 1280, .height = 720, .hidden = true});
+    if (!env.window) return 1;
+    env.renderer = rw::sdl::GlRenderer::Create();
+    if (!env.renderer) return 1;
+    g_env = &env;
+    content::RegisterScenes();
+    rw::SceneManager::Register("Bench Clear Only", [](rw::Scene) {
+        auto* cam = rw::GameObject::Create("Main Camera")->AddComponent<rw::Camera>();
+        cam->gameObject()->SetTag("MainCamera");
+        cam->backgroundColor = {0.55f, 0.74f, 0.92f, 1.0f};
+    });
+    env.runtime->SetRenderCallback([&] {
+        env.renderer->SetDrawableSize(env.window->drawableWidth(), env.window->drawableHeight());
+        env.renderer->RenderFrame();
+        env.window->Swap();
+    });
+
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+
+    std::printf("\nSummary (medians, %s render threads, 1280x720)\n", std::getenv("LP_NUM_THREADS"));
+    for (int q = 0; q < 4; ++q) {
+        auto s = g_medians.find("sandbox" + std::to_string(q)), c = g_medians.find("clear" + std::to_string(q));
+        if (s == g_medians.end() || c == g_medians.end()) continue;
+        std::printf("  quality %d: Sandbox frame %.2f ms, clear-only frame %.2f ms, scene cost %.2f ms\n", q,
+                    s->second, c->second, s->second - c->second);
+    }
+    for (const char* suffix : {"", "_mips"}) {
+        auto f = g_medians.find(std::string("full") + suffix), r = g_medians.find(std::string("region") + suffix);
+        if (f == g_medians.end() || r == g_medians.end()) continue;
+        std::printf("  texture 1024x1024%s: full upload %.3f ms, 64x64 region %.3f ms, ratio 1/%.0f (target >= 1/16)\n",
+                    *suffix ? " with mips" : "", f->second, r->second, f->second / std::max(r->second, 1e-6));
+    }
+    env.runtime->SetRenderCallback(nullptr);
+    env.renderer.reset();
+    env.window.reset();
+    env.runtime.reset();
+    return 0;
+}

@@ -1,0 +1,146 @@
+// Procedural starting dirt: value noise and fractal sums over surface points.
+#include "kits/paint/GrimeGenerator.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace rw::paint {
+
+namespace {
+
+// A small integer hash (lowbias32): well mixed, identical everywhere.
+inline uint32_t Hash(uint32_t x) {
+    x ^= x >> 16;
+    x *= 0x7feb352du;
+    x ^= x >> 15;
+    x *= 0x846ca68bu;
+    x ^= x >> 16;
+    return x;
+}
+
+inline float Lattice(int x, int y, int z, uint32_t seed) {
+    const uint32_t h = Hash(static_cast<uint32_t>(x) * 0x8da6b343u ^ static_cast<uint32_t>(y) * 0xd8163841u ^
+                            static_cast<uint32_t>(z) * 0xcb1ab31fu ^ seed);
+    return static_cast<float>(h >> 8) * (1.0f / 16777216.0f);
+}
+
+inline float Fade(float t) { return t * t * (3.0f - 2.0f * t); }
+
+// Value noise in 0..1.
+float Noise(glm::vec3 p, uint32_t seed) {
+    const glm::vec3 f = glm::floor(p);
+    const int x = static_cast<int>(f.x), y = static_cast<int>(f.y), z = static_cast<int>(f.z);
+    const float u = Fade(p.x - f.x), v = Fade(p.y - f.y), w = Fade(p.z - f.z);
+    auto lerp = [](float a, float b, float t) { return a + (b - a) * t; };
+    const float x00 = lerp(Lattice(x, y, z, seed), Lattice(x + 1, y, z, seed), u);
+    const float x10 = lerp(Lattice(x, y + 1, z, seed), Lattice(x + 1, y + 1, z, seed), u);
+    const float x01 = lerp(Lattice(x, y, z + 1, seed), Lattice(x + 1, y, z + 1, seed), u);
+    const float x11 = lerp(Lattice(x, y + 1, z + 1, seed), Lattice(x + 1, y + 1, z + 1, seed), u);
+    return lerp(lerp(x00, x10, v), lerp(x01, x11, v), w);
+}
+
+// Fractal sum normalised to about 0..1 (mean 0.5).
+float Fbm(glm::vec3 p, int octaves, uint32_t seed) {
+    float sum = 0.0f, amp = 0.5f, norm = 0.0f;
+    for (int i = 0; i < octaves; ++i) {
+        sum += amp * Noise(p, seed + static_cast<uint32_t>(i) * 101u);
+        norm += amp;
+        amp *= 0.5f;
+        p = p * 2.03f + glm::vec3(17.1f, 5.3f, 9.7f);
+    }
+    return sum / norm;
+}
+
+inline float Smoothstep(float e0, float e1, float x) {
+    const float t = std::clamp((x - e0) / (e1 - e0), 0.0f, 1.0f);
+    return t * t * (3.0f - 2.0f * t);
+}
+
+// A deterministic stream of floats in 0..1.
+struct Stream {
+    uint32_t state;
+    float Next() {
+        state = Hash(state + 0x9e3779b9u);
+        return static_cast<float>(state >> 8) * (1.0f / 16777216.0f);
+    }
+};
+
+struct Splash {
+    glm::vec3 center;
+    float radius;
+};
+
+} // namespace
+
+void GenerateGrime(const SurfaceMap& map, const std::vector<glm::vec3>& normals, const GrimeSettings& s,
+                   Texture2D& mask) {
+    std::vector<Color32>& px = mask.MutablePixels();
+    std::fill(px.begin(), px.end(), Color32{0, 0, 0, 0});
+    const int w = map.width(), h = map.height();
+    if (map.empty() || mask.width() != w || mask.height() != h) {
+        mask.MarkDirty({0, 0, mask.width(), mask.height()});
+        mask.Apply();
+        return;
+    }
+    const bool haveNormals = normals.size() == static_cast<size_t>(w) * h;
+
+    // Bounds of the points, for the height rules and splash placement.
+    glm::vec3 lo(1e30f), hi(-1e30f);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            if (map.Covered(x, y)) {
+                const glm::vec3 p = map.Position(x, y);
+                lo = glm::min(lo, p);
+                hi = glm::max(hi, p);
+            }
+    const glm::vec3 size = glm::max(hi - lo, glm::vec3(1e-4f));
+
+    Stream rng{s.seed * 2654435761u + 12345u};
+    std::vector<Splash> splashes;
+    for (int i = 0; i < std::max(0, s.splashes); ++i) {
+        const glm::vec3 c{lo.x + size.x * rng.Next(), lo.y + size.y * 0.33f * rng.Next() * rng.Next(),
+                          lo.z + size.z * rng.Next()};
+        const float r = std::max(0.05f, s.featureSize * (0.35f + 0.8f * rng.Next()));
+        splashes.push_back({c, r});
+    }
+
+    const float scale = 1.0f / std::max(s.featureSize, 1e-3f);
+    const uint32_t seedBase = Hash(s.seed), seedStreak = Hash(s.seed + 1), seedDetail = Hash(s.seed + 2);
+    // Blotch threshold so that about `coverage` of the fractal's values lie above it
+    // (the sum concentrates around 0.5 with a spread of about 0.12).
+    const float cut = 0.5f + (0.5f - std::clamp(s.coverage, 0.0f, 1.0f)) * 0.5f;
+
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            if (!map.Covered(x, y)) continue;
+            const glm::vec3 p = map.Position(x, y);
+            const glm::vec3 n = haveNormals ? normals[static_cast<size_t>(y) * w + x] : glm::vec3(0.0f);
+            if (s.cleanUndersides && n.y < -0.6f) continue;
+
+            const float height = (p.y - lo.y) / size.y;  // 0 bottom .. 1 top
+            const float base = Fbm(p * scale, 4, seedBase);
+            float dirt = Smoothstep(cut - 0.06f, cut + 0.06f, base + s.bottomBias * (0.5f - height));
+
+            // Run-off: noise stretched along the vertical, strongest below the top.
+            const float streak = Fbm(glm::vec3(p.x * scale * 5.0f, p.y * scale * 0.35f, p.z * scale * 5.0f), 2, seedStreak);
+            dirt = std::max(dirt, Smoothstep(0.58f, 0.66f, streak) * s.streaks * Smoothstep(1.0f, 0.7f, height));
+
+            for (const Splash& sp : splashes) {
+                const float d = glm::length(p - sp.center) / sp.radius + (base - 0.5f) * 0.9f;
+                if (d < 1.0f) dirt = std::max(dirt, Smoothstep(1.0f, 0.75f, d));
+            }
+            if (n.y > 0.6f) dirt = std::min(1.0f, dirt + s.topDust * n.y);
+
+            if (dirt <= 0.0f) continue;
+            // Thick and thin patches inside the dirt, never below minDirt at full cover.
+            const float detail = Fbm(p * scale * 4.0f, 2, seedDetail);
+            const float amount = dirt * (s.minDirt + (1.0f - s.minDirt) * std::clamp(detail * 1.6f - 0.3f, 0.0f, 1.0f));
+            const auto v = static_cast<uint8_t>(std::clamp(std::lround(amount * 255.0f), 0L, 255L));
+            px[static_cast<size_t>(y) * w + x] = {v, v, v, v};
+        }
+    }
+    mask.MarkDirty({0, 0, w, h});
+    mask.Apply();
+}
+
+} // namespace rw::paint

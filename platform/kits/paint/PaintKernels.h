@@ -1,0 +1,76 @@
+// The painting kit's pixel kernels: counting the texels that still hold dirt, and the
+// 2x2 box reduction a read-back applies before it reaches the main thread. Each kernel
+// has a portable scalar reference, an SSE2 version (always present on x86-64) and an
+// AVX2 version chosen at run time when the processor has it.
+//
+// Usage:
+//   using namespace rw::paint::kernels;
+//   size_t dirt = CountAtLeast(px.data(), px.size(), ChannelsRGB, ThresholdByte(127.5f));
+//   Extent e = ReducedExtent(1024, 1024, 3);               // 128 x 128
+//   std::vector<rw::Color32> small(e.Area());
+//   Reduce(mask.data(), 1024, 1024, 3, small.data());
+//
+// Contract:
+// - CountAtLeast counts the pixels in which at least one selected channel is >= the
+//   minimum byte. ThresholdByte turns a threshold on the 0..255 scale (a float, e.g.
+//   0.5 * 255 = 127.5) into that minimum: the smallest byte >= the threshold; a
+//   threshold above 255 yields kNoByte, for which CountAtLeast returns 0.
+// - One halving step maps each side s to (s + 1) / 2 when s >= 3 and leaves it alone
+//   otherwise (a side of 1 or 2 pixels is never halved). An odd side repeats its last
+//   pixel. A step that halves both sides averages 2x2 pixels per channel as
+//   (a + b + c + d + 2) >> 2; a step that halves one side averages pairs as
+//   (a + b + 1) >> 1. Reduce applies `steps` such steps in a row and every version
+//   gives exactly the bytes of the scalar chain (so within one unit of it, trivially).
+// - All versions give identical results; only speed differs. Pointers need no
+//   alignment. Thread-safe (scratch rows are per thread).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "engine/Texture2D.h"
+
+namespace rw::paint::kernels {
+
+enum Channel : uint8_t {
+    ChannelR = 1,
+    ChannelG = 2,
+    ChannelB = 4,
+    ChannelA = 8,
+    ChannelsRGB = 7,
+    ChannelsRGBA = 15,
+};
+
+enum class Isa { Scalar, Sse2, Avx2 };
+const char* ToString(Isa isa);
+
+// The best instruction set this processor runs (decided once).
+Isa BestIsa();
+bool Supported(Isa isa);
+// The set the dispatching entry points use; starts at BestIsa(). Forcing an
+// unsupported set falls back to the best supported one below it (benchmarks and
+// tests compare versions with it).
+Isa ActiveIsa();
+void ForceIsa(Isa isa);
+
+inline constexpr int kNoByte = 256;
+int ThresholdByte(float threshold255);
+
+size_t CountAtLeast(const Color32* pixels, size_t count, uint8_t channels, int minimum);
+size_t CountAtLeast(Isa isa, const Color32* pixels, size_t count, uint8_t channels, int minimum);
+
+struct Extent {
+    int width = 0;
+    int height = 0;
+    size_t Area() const { return static_cast<size_t>(width) * static_cast<size_t>(height); }
+    bool operator==(const Extent&) const = default;
+};
+Extent HalvedExtent(Extent e);
+Extent ReducedExtent(int width, int height, int steps);
+
+// `dst` holds ReducedExtent(width, height, steps).Area() pixels and may not overlap
+// `src`. steps <= 0 copies.
+void Reduce(const Color32* src, int width, int height, int steps, Color32* dst);
+void Reduce(Isa isa, const Color32* src, int width, int height, int steps, Color32* dst);
+
+} // namespace rw::paint::kernels

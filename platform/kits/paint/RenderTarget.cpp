@@ -1,0 +1,191 @@
+// The paint render target: mask pixels, the shown view, formats and snapshots.
+#include "kits/paint/RenderTarget.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "engine/Log.h"
+
+namespace rw::paint {
+
+namespace {
+
+inline uint8_t DisplayValue(Color32 p, uint8_t channels) {
+    uint8_t m = 0;
+    if (channels & kernels::ChannelR) m = std::max(m, p.r);
+    if (channels & kernels::ChannelG) m = std::max(m, p.g);
+    if (channels & kernels::ChannelB) m = std::max(m, p.b);
+    if (channels & kernels::ChannelA) m = std::max(m, p.a);
+    return m;
+}
+
+} // namespace
+
+RenderTarget::RenderTarget(std::string name, int width, int height)
+    : m_width(std::max(width, 1)), m_height(std::max(height, 1)) {
+    m_tilesX = (m_width + kTile - 1) / kTile;
+    m_tilesY = (m_height + kTile - 1) / kTile;
+    m_texture = std::make_shared<Texture2D>(name, m_width, m_height, Color32{0, 0, 0, 0});
+    m_view = std::make_shared<Texture2D>(name + " (View)", m_width, m_height, Color32{0, 0, 0, 0});
+    m_dirtyTiles.assign(static_cast<size_t>(m_tilesX) * m_tilesY, 1);
+}
+
+void RenderTarget::SetDisplayChannels(uint8_t channels) {
+    channels &= kernels::ChannelsRGBA;
+    if (channels == 0) {
+        Log::Warning("RenderTarget::SetDisplayChannels: no channel given; pass ChannelR/G/B/A bits");
+        return;
+    }
+    if (channels == m_display) return;
+    m_display = channels;
+    if (channels == kernels::ChannelA) {
+        if (m_view != m_texture) {
+            m_view = m_texture;
+            m_texture->MarkDirty({0, 0, m_width, m_height});
+            m_texture->Apply();
+        }
+        return;
+    }
+    if (m_view == m_texture) {
+        m_view = std::make_shared<Texture2D>(m_texture->name() + " (View)", m_width, m_height, Color32{0, 0, 0, 0});
+        m_view->mipmaps = m_texture->mipmaps;
+    }
+    RefreshView({0, 0, m_width, m_height});
+}
+
+bool RenderTarget::SetFormat(RenderTextureFormat format) {
+    int step = 0;
+    switch (format) {
+        case RenderTextureFormat::ARGB32:
+        case RenderTextureFormat::ARGBHalf: step = 1; break;
+        case RenderTextureFormat::ARGB4444: step = 17; break;
+        default: break;
+    }
+    if (step == 0) {
+        Log::Warning("RenderTarget::SetFormat: format " + std::to_string(static_cast<int>(format)) +
+                     " has no four colour channels; use ARGB32, ARGBHalf or ARGB4444");
+        return false;
+    }
+    m_format = format;
+    if (step != m_quantStep) {
+        m_quantStep = step;
+        if (step > 1) {
+            for (Color32& p : m_texture->MutablePixels()) p = {Quantize(p.r), Quantize(p.g), Quantize(p.b), Quantize(p.a)};
+            Commit({0, 0, m_width, m_height});
+            RefreshView({0, 0, m_width, m_height});
+        }
+    }
+    return true;
+}
+
+void RenderTarget::SetMipMaps(bool on) {
+    m_texture->mipmaps = on;
+    m_view->mipmaps = on;
+}
+
+bool RenderTarget::Load(const Texture2D& source) {
+    if (source.width() != m_width || source.height() != m_height) {
+        Log::Warning("RenderTarget::Load: a " + std::to_string(source.width()) + "x" + std::to_string(source.height()) +
+                     " mask does not fit a " + std::to_string(m_width) + "x" + std::to_string(m_height) +
+                     " target; give the starting mask the paintable texture's size");
+        return false;
+    }
+    auto& dst = m_texture->MutablePixels();
+    const auto& src = source.Pixels();
+    if (m_quantStep == 1) {
+        std::copy(src.begin(), src.end(), dst.begin());
+    } else {
+        for (size_t i = 0; i < src.size(); ++i) {
+            const Color32 p = src[i];
+            dst[i] = {Quantize(p.r), Quantize(p.g), Quantize(p.b), Quantize(p.a)};
+        }
+    }
+    RefreshView({0, 0, m_width, m_height});
+    Commit({0, 0, m_width, m_height});
+    return true;
+}
+
+void RenderTarget::RefreshView(const PixelRect& rect) {
+    if (m_view == m_texture) return;
+    const int x0 = std::clamp(rect.x, 0, m_width), x1 = std::clamp(rect.x + rect.width, 0, m_width);
+    const int y0 = std::clamp(rect.y, 0, m_height), y1 = std::clamp(rect.y + rect.height, 0, m_height);
+    const Color32* src = pixels();
+    Color32* dst = m_view->MutablePixels().data();
+    for (int y = y0; y < y1; ++y) {
+        for (int x = x0; x < x1; ++x) {
+            const size_t i = static_cast<size_t>(y) * m_width + x;
+            const uint8_t v = DisplayValue(src[i], m_display);
+            dst[i] = {v, v, v, v};
+        }
+    }
+    m_view->MarkDirty({x0, y0, x1 - x0, y1 - y0});
+    m_view->Apply();
+}
+
+void RenderTarget::Commit(const PixelRect& rect) {
+    if (rect.Empty()) return;
+    m_texture->MarkDirty(rect);
+    m_texture->Apply();
+    if (m_view != m_texture) {
+        m_view->MarkDirty(rect);
+        m_view->Apply();
+    }
+    const int tx0 = std::clamp(rect.x / kTile, 0, m_tilesX - 1);
+    const int ty0 = std::clamp(rect.y / kTile, 0, m_tilesY - 1);
+    const int tx1 = std::clamp((rect.x + rect.width - 1) / kTile, 0, m_tilesX - 1);
+    const int ty1 = std::clamp((rect.y + rect.height - 1) / kTile, 0, m_tilesY - 1);
+    for (int ty = ty0; ty <= ty1; ++ty)
+        for (int tx = tx0; tx <= tx1; ++tx) m_dirtyTiles[static_cast<size_t>(ty) * m_tilesX + tx] = 1;
+    m_anyDirty = true;
+}
+
+void RenderTarget::MarkAllDirty() {
+    std::fill(m_dirtyTiles.begin(), m_dirtyTiles.end(), uint8_t{1});
+    m_anyDirty = true;
+}
+
+void RenderTarget::ReleaseSnapshot() {
+    m_snapshot.reset();
+    MarkAllDirty();
+}
+
+std::shared_ptr<PixelSnapshot> RenderTarget::TakeSnapshot() {
+    const Color32* src = pixels();
+    const size_t count = static_cast<size_t>(m_width) * m_height;
+    if (!m_snapshot || m_snapshot->busy.load(std::memory_order_acquire)) {
+        if (m_snapshot) ++m_fullCopies;
+        m_snapshot = std::make_shared<PixelSnapshot>();
+        m_snapshot->width = m_width;
+        m_snapshot->height = m_height;
+        m_snapshot->pixels.assign(src, src + count);
+        std::fill(m_dirtyTiles.begin(), m_dirtyTiles.end(), uint8_t{0});
+        m_anyDirty = false;
+    } else if (m_anyDirty) {
+        Color32* dst = m_snapshot->pixels.data();
+        for (int ty = 0; ty < m_tilesY; ++ty) {
+            for (int tx = 0; tx < m_tilesX; ++tx) {
+                uint8_t& dirty = m_dirtyTiles[static_cast<size_t>(ty) * m_tilesX + tx];
+                if (!dirty) continue;
+                dirty = 0;
+                // Runs of dirty tiles in a row are copied together.
+                int run = 1;
+                while (tx + run < m_tilesX && m_dirtyTiles[static_cast<size_t>(ty) * m_tilesX + tx + run]) {
+                    m_dirtyTiles[static_cast<size_t>(ty) * m_tilesX + tx + run] = 0;
+                    ++run;
+                }
+                const int x0 = tx * kTile, x1 = std::min(m_width, (tx + run) * kTile);
+                const int y0 = ty * kTile, y1 = std::min(m_height, (ty + 1) * kTile);
+                for (int y = y0; y < y1; ++y) {
+                    const size_t i = static_cast<size_t>(y) * m_width + x0;
+                    std::memcpy(dst + i, src + i, static_cast<size_t>(x1 - x0) * sizeof(Color32));
+                }
+                tx += run - 1;
+            }
+        }
+        m_anyDirty = false;
+    }
+    m_snapshot->busy.store(true, std::memory_order_relaxed);
+    return m_snapshot;
+}
+
+} // namespace rw::paint

@@ -1,0 +1,106 @@
+// RenderTarget: the image a paintable texture paints into and that read-backs read.
+// It is an RGBA8 engine texture on the CPU, plus what the renderer draws (the view),
+// plus the bookkeeping that lets a worker thread read a copy while painting goes on.
+//
+// Usage:
+//   auto target = std::make_shared<rw::paint::RenderTarget>("Van dirt", 1024, 1024);
+//   target->Load(startingMask);                   // the dirt the object starts with
+//   material->SetTexture("_DecalMask", target->view());
+//   ... brushes write target->pixels() and target->viewPixels(), then Commit(rect)
+//   auto snap = target->TakeSnapshot();           // main thread, for a worker to read
+//
+// Contract:
+// - texture() holds the mask as painted, four channels. view() is the texture the
+//   material shows: the renderer reads a "DECAL" mask's alpha, so the view's every
+//   channel holds the largest of the display channels (default R, G and B, the ones
+//   the dirt counters count by default, so what is shown is what is counted). With
+//   display channels = alpha only, view() is texture() itself.
+// - Writers that change pixels call Commit(rect): it marks the rect for upload on
+//   both textures (Texture2D::MarkDirty + Apply) and the touched tiles for the next
+//   snapshot. Writers that bypass the brushes refresh the view with RefreshView(rect).
+// - Formats: ARGB32, ARGBHalf and ARGB4444 (Depth and R16 are refused and logged).
+//   The CPU image is RGBA8 in every case; ARGB4444 keeps four bits per channel, so
+//   every written value is floored to a multiple of 17 (quantStep()).
+// - TakeSnapshot (main thread) returns a copy of the pixels flagged busy for one
+//   reader. The copy is reused: only tiles changed since the last snapshot are copied
+//   again, once no reader holds it busy; while one does, a fresh full copy is made.
+//   The reader clears `busy` (release order) when it is done with the pixels.
+// - Main thread only, apart from reading a snapshot that is busy for the reader.
+#pragma once
+
+#include <atomic>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/DeviceInfo.h"
+#include "engine/Texture2D.h"
+#include "kits/paint/PaintKernels.h"
+
+namespace rw::paint {
+
+struct PixelSnapshot {
+    int width = 0;
+    int height = 0;
+    std::vector<Color32> pixels;
+    std::atomic<bool> busy{false};
+};
+
+class RenderTarget {
+public:
+    static constexpr int kTile = 16;  // the snapshot's dirty granularity (the surface map's tile)
+
+    RenderTarget(std::string name, int width, int height);
+
+    int width() const { return m_width; }
+    int height() const { return m_height; }
+    const std::shared_ptr<Texture2D>& texture() const { return m_texture; }
+    const std::shared_ptr<Texture2D>& view() const { return m_view; }
+    Color32* pixels() { return m_texture->MutablePixels().data(); }
+    const Color32* pixels() const { return m_texture->Pixels().data(); }
+    // Null when the view is the texture itself.
+    Color32* viewPixels() { return m_view == m_texture ? nullptr : m_view->MutablePixels().data(); }
+
+    uint8_t displayChannels() const { return m_display; }
+    void SetDisplayChannels(uint8_t channels);
+
+    RenderTextureFormat format() const { return m_format; }
+    // False (logged, unchanged) for a format a colour mask cannot use.
+    bool SetFormat(RenderTextureFormat format);
+    int quantStep() const { return m_quantStep; }
+    // Floors a channel value to the format's precision.
+    uint8_t Quantize(int v) const {
+        v = v < 0 ? 0 : (v > 255 ? 255 : v);
+        return static_cast<uint8_t>(v - v % m_quantStep);
+    }
+
+    void SetMipMaps(bool on);
+    bool mipMaps() const { return m_texture->mipmaps; }
+
+    // Copies `source` (same size; otherwise logged and ignored) into the mask.
+    bool Load(const Texture2D& source);
+    void Commit(const PixelRect& rect);
+    void RefreshView(const PixelRect& rect);
+    void MarkTileDirty(int tileX, int tileY) { m_dirtyTiles[static_cast<size_t>(tileY) * m_tilesX + tileX] = 1; }
+    void MarkAllDirty();
+
+    std::shared_ptr<PixelSnapshot> TakeSnapshot();
+    // Forgets the reusable copy (a reader still holding it keeps it alive).
+    void ReleaseSnapshot();
+    // Full copies made because the reusable one was busy (tests watch it).
+    uint64_t snapshotCopies() const { return m_fullCopies; }
+
+private:
+    int m_width, m_height, m_tilesX, m_tilesY;
+    std::shared_ptr<Texture2D> m_texture;
+    std::shared_ptr<Texture2D> m_view;
+    uint8_t m_display = kernels::ChannelsRGB;
+    RenderTextureFormat m_format = RenderTextureFormat::ARGB32;
+    int m_quantStep = 1;
+    std::vector<uint8_t> m_dirtyTiles;
+    bool m_anyDirty = true;
+    std::shared_ptr<PixelSnapshot> m_snapshot;
+    uint64_t m_fullCopies = 0;
+};
+
+} // namespace rw::paint

@@ -1,0 +1,94 @@
+// The rinseworks executable end to end: flags and exit codes, a headless run, and an
+// offscreen run that writes a screenshot. Runs the binary built next to the tests.
+#include <cstdio>
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include <gtest/gtest.h>
+#include <stb/stb_image.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path Executable() {
+    // tests/sdl_tests sits in <build>/tests; the game in <build>.
+    return fs::canonical("/proc/self/exe").parent_path().parent_path() / "rinseworks";
+}
+
+struct Result {
+    int code = -1;
+    std::string output;
+};
+
+Result RunGame(const std::string& args) {
+    Result r;
+    const fs::path dataDir = fs::temp_directory_path() / ("rw-app-test-" + std::to_string(::getpid()));
+    std::string cmd = "SDL_AUDIODRIVER=dummy '" + Executable().string() + "' --data-dir '" + dataDir.string() + "' " +
+                      args + " 2>&1";
+    FILE* pipe = ::popen(cmd.c_str(), "r");
+    if (!pipe) return r;
+    char buf[512];
+    while (size_t n = std::fread(buf, 1, sizeof buf, pipe)) r.output.append(buf, n);
+    int status = ::pclose(pipe);
+    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    fs::remove_all(dataDir);
+    return r;
+}
+
+class AppTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!fs::exists(Executable())) GTEST_SKIP() << "build the rinseworks target first";
+    }
+};
+
+TEST_F(AppTest, BadFlagsAndValuesGiveAOneLineErrorAndCodeTwo) {
+    struct Case {
+        const char* args;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"--bogus", "bogus"},
+        {"--frames -3", "--frames"},
+        {"--frames many", "--frames"},
+        {"--scene Nowhere --headless", "no scene named \"Nowhere\""},
+        {"--headless --screenshot out.png", "--screenshot needs a renderer"},
+        {"--headless --offscreen", "--offscreen"},
+        {"--offscreen --screenshot /no/such/dir/x.png", "does not exist"},
+    };
+    for (const Case& c : cases) {
+        Result r = RunGame(c.args);
+        EXPECT_EQ(r.code, 2) << c.args << ": " << r.output;
+        EXPECT_NE(r.output.find(c.says), std::string::npos) << c.args << ": " << r.output;
+        EXPECT_LE(std::count(r.output.begin(), r.output.end(), '\n'), 1) << c.args << ": " << r.output;
+    }
+}
+
+TEST_F(AppTest, HeadlessRunsTheSandboxWithoutADisplay) {
+    Result r = RunGame("--headless --frames 100");
+    EXPECT_EQ(r.code, 0) << r.output;
+    EXPECT_NE(r.output.find("ran 100 frames of \"Sandbox\" headless"), std::string::npos) << r.output;
+}
+
+TEST_F(AppTest, OffscreenRunWritesTheLastFrameAsPng) {
+    const fs::path png = fs::temp_directory_path() / ("rw-app-shot-" + std::to_string(::getpid()) + ".png");
+    Result r = RunGame("--offscreen --frames 10 --screenshot '" + png.string() + "'");
+    ASSERT_EQ(r.code, 0) << r.output;
+    int w = 0, h = 0, n = 0;
+    unsigned char* pixels = stbi_load(png.c_str(), &w, &h, &n, 4);
+    ASSERT_NE(pixels, nullptr);
+    EXPECT_EQ(w, 1280);
+    EXPECT_EQ(h, 720);
+    // The top row is the Sandbox's sky blue.
+    EXPECT_NEAR(pixels[2], 0.92 * 255, 4);
+    EXPECT_NEAR(pixels[0], 0.55 * 255, 4);
+    stbi_image_free(pixels);
+    fs::remove(png);
+}
+
+} // namespace
