@@ -20,6 +20,7 @@
 #include <CLI/CLI.hpp>
 
 #include "content/Scenes.h"
+#include "kits/services/ServiceOptions.h"
 #include "engine/DeviceInfo.h"
 #include "engine/Log.h"
 #include "engine/QualitySettings.h"
@@ -47,6 +48,7 @@ struct Options {
     std::string language;
     std::string appVersion;
     std::vector<std::string> noFormats;
+    std::vector<std::string> serviceOptions;  // "path=value" onto the service stand-ins
 };
 
 rw::RenderTextureFormat ParseFormat(const std::string& s) {
@@ -70,7 +72,14 @@ int main(int argc, char** argv) {
     app.add_flag("--offscreen", o.offscreen, "Render without a display (SDL's offscreen video driver)")
         ->excludes(headless);
     app.add_flag("--fullscreen", o.fullScreen, "Open the window full screen (F11 toggles)")->excludes(headless);
-    app.add_option("--frames", o.frames, "Stop after N frames")->check(CLI::NonNegativeNumber);
+    app.add_option("--frames", o.frames, "Stop after N frames")
+        ->check(CLI::Validator(
+            [](const std::string& v) {
+                return v.find_first_not_of("0123456789") == std::string::npos && !v.empty()
+                           ? std::string()
+                           : "expected a whole number of frames, got \"" + v + "\"";
+            },
+            "N"));
     app.add_option("--scene", o.scene, "Start in this registered scene (default: Sandbox)");
     app.add_option("--screenshot", o.screenshot, "Write the last frame to this PNG file (needs a renderer)");
     app.add_option("--data-dir", o.dataDir, "Directory for saves and preferences");
@@ -83,6 +92,9 @@ int main(int argc, char** argv) {
     app.add_option("--app-version", o.appVersion, "Pretend the app has this version");
     app.add_option("--no-texture-format", o.noFormats, "Pretend a render-texture format is unsupported")
         ->check(CLI::IsMember({"ARGBHalf", "ARGB4444", "ARGB32"}));
+    app.add_option("--service", o.serviceOptions,
+                   "Set a service stand-in option, e.g. network.interstitial.fillRate=0.5 (repeatable; "
+                   "same names as services.json in the data directory)");
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
@@ -111,6 +123,12 @@ int main(int argc, char** argv) {
     for (const auto& f : o.noFormats) ro.device.formatSupport[ParseFormat(f)] = false;
 
     rw::Runtime runtime(ro);
+    // Flags go on top of services.json, which the stand-ins read when they first start.
+    for (const auto& assignment : o.serviceOptions) {
+        std::string why;
+        if (!rw::services::ApplyOptionAssignment(assignment, &why))
+            return Fail("--service " + assignment + ": " + why, 2);
+    }
     content::RegisterScenes();
     if (rw::SceneManager::GetBuildIndexByName(o.scene) < 0)
         return Fail("--scene: no scene named \"" + o.scene + "\"", 2);
@@ -132,7 +150,14 @@ int main(int argc, char** argv) {
         return 0;
     }
 
-    if (o.offscreen) setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    if (o.offscreen) {
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    } else {
+        // Only a player at a real window may have the browser or network settings opened.
+        auto so = rw::services::CurrentOptions();
+        so.device.allowExternalLaunch = true;
+        rw::services::ApplyOptions(so);
+    }
     rw::sdl::WindowOptions wo;
     wo.fullScreen = o.fullScreen;
     auto window = rw::sdl::SdlWindow::Create(wo);

@@ -2,6 +2,7 @@
 // headless runtime steps; the game's own scenes join it as they are built.
 #include "content/Scenes.h"
 
+#include "content/AdsLab.h"
 #include "content/Sandbox.h"
 #include "engine/GameObject.h"
 #include "engine/SceneManager.h"
@@ -12,6 +13,8 @@ void RegisterScenes() {
     rw::SceneManager::Register("Empty", [](rw::Scene) { rw::GameObject::Create("Main Camera"); });
     // Development scenes: registered by name after the game's own.
     rw::SceneManager::Register("Sandbox", BuildSandbox);
+    rw::SceneManager::Register("AdsLab", BuildAdsLab);
+    RegisterAdsPrefabs();
 }
 
 } // namespace content

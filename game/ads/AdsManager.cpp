@@ -100,8 +100,8 @@ void AdsManager::Awake() {
     AdsRuntimeState::Scope();
     InstanceRef() = rw::Ref<AdsManager>(this);
     rw::Object::DontDestroyOnLoad(gameObject());
-    // The stack's log switch also switches the engine's console output.
-    rw::Log::SetConsoleEnabled(AdConstants::UseLogs());
+    // "UseLogs" switches the stack's own logger (MonetizationLogger) only; the engine's
+    // console keeps the game's warnings and errors either way.
     LoadConfiguration();
 }
 
