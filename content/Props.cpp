@@ -1,0 +1,41 @@
+// Props shared between scenes.
+#include "content/Props.h"
+
+#include <vector>
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "engine/Mathf.h"
+#include "engine/ProceduralMesh.h"
+
+namespace content::Props {
+
+using namespace rw::ProceduralMesh;
+
+std::shared_ptr<rw::Mesh> VanBody() {
+    auto body = Box({3.0f, 1.25f, 1.5f}, UvLayout::Atlas);
+    auto cabin = Box({1.1f, 0.7f, 1.4f}, UvLayout::Atlas);
+    return Combine({{body, glm::translate(glm::mat4(1.0f), {0.0f, 1.0f, 0.0f})},
+                    {cabin, glm::translate(glm::mat4(1.0f), {0.85f, 1.97f, 0.0f})}},
+                   /*packUvs*/ true, "Van Body");
+}
+
+std::shared_ptr<rw::Mesh> VanWheels() {
+    auto wheel = Cylinder(0.36f, 0.26f, 20);
+    const glm::quat axleZ = rw::Quat::Euler(90.0f, 0.0f, 0.0f);  // the wheel's axis along Z
+    std::vector<Part> parts;
+    for (float x : {-0.95f, 0.95f})
+        for (float z : {-0.7f, 0.7f})
+            parts.push_back({wheel, glm::translate(glm::mat4(1.0f), {x, 0.36f, z}) * glm::mat4_cast(axleZ)});
+    return Combine(parts, false, "Van Wheels");
+}
+
+std::shared_ptr<rw::Mesh> GardenWall(float length, float height, float thickness) {
+    auto wall = Box({length, height, thickness}, UvLayout::Atlas);
+    auto coping = Box({length + 0.1f, 0.08f, thickness + 0.08f}, UvLayout::Atlas);
+    return Combine({{wall, glm::translate(glm::mat4(1.0f), {0.0f, height * 0.5f, 0.0f})},
+                    {coping, glm::translate(glm::mat4(1.0f), {0.0f, height + 0.04f, 0.0f})}},
+                   /*packUvs*/ true, "Garden Wall");
+}
+
+} // namespace content::Props

@@ -1,0 +1,2 @@
+// RGBChannels: a plain record (see the header).
+#include "game/washing/RGBChannels.h"

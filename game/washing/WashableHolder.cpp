@@ -1,0 +1,2 @@
+// WashableHolder: a marker only (see the header).
+#include "game/washing/WashableHolder.h"
