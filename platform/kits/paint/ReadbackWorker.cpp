@@ -54,8 +54,17 @@ bool ReadbackWorker::Submit(std::shared_ptr<ReadbackJob> job) {
     return true;
 }
 
+void ReadbackWorker::HoldJobs(bool hold) {
+    {
+        std::lock_guard lock(m_mutex);
+        m_hold = hold;
+    }
+    m_wake.notify_one();
+}
+
 void ReadbackWorker::Stop() {
     std::unique_lock lock(m_mutex);
+    m_hold = false;
     if (!m_running) return;
     m_stop = true;
     lock.unlock();
@@ -81,7 +90,7 @@ void ReadbackWorker::Run() {
         std::shared_ptr<ReadbackJob> job;
         {
             std::unique_lock lock(m_mutex);
-            m_wake.wait(lock, [this] { return m_stop || m_count > 0; });
+            m_wake.wait(lock, [this] { return m_stop || (m_count > 0 && !m_hold); });
             if (m_stop) return;
             job = std::move(m_ring[m_head]);
             m_head = (m_head + 1) % kRing;

@@ -20,7 +20,9 @@
 //   before state changes (release order), and the job is dropped by the worker.
 // - Stop() joins the thread; jobs still queued become Failed.
 // - FailNextJobs(n) makes the next n jobs the worker takes fail (tests use it to check
-//   the readers' fallback).
+//   the readers' fallback). HoldJobs(true) keeps queued jobs waiting until
+//   HoldJobs(false) (tests use it to show the main thread goes on meanwhile); Stop()
+//   lifts a hold.
 #pragma once
 
 #include <atomic>
@@ -59,6 +61,7 @@ public:
     void SetQueueCapacity(size_t capacity);
     size_t queueCapacity() const;
     void FailNextJobs(int count) { m_failNext.store(count, std::memory_order_relaxed); }
+    void HoldJobs(bool hold);
     bool running() const;
     uint64_t jobsDone() const { return m_jobsDone.load(std::memory_order_relaxed); }
 
@@ -73,6 +76,7 @@ private:
     std::thread m_thread;
     bool m_running = false;
     bool m_stop = false;
+    bool m_hold = false;
     std::vector<std::shared_ptr<ReadbackJob>> m_ring = std::vector<std::shared_ptr<ReadbackJob>>(kRing);
     size_t m_head = 0, m_count = 0;
     size_t m_capacity = 64;

@@ -1,6 +1,6 @@
-// The sphere brush: tile culling through the surface map, an SSE2 inner loop for whole
-// tiles under a uniformly scaled transform, and a scalar loop (same arithmetic, same
-// results) for edge tiles and non-uniform scale.
+// The sphere brush: tile culling through the surface map, an AVX2 or SSE2 inner loop
+// (the kernels' run-time choice) for whole tiles under a uniformly scaled transform, and
+// a scalar loop (same arithmetic, same results) for edge tiles and non-uniform scale.
 #include "kits/paint/SphereBrush.h"
 
 #include <algorithm>
@@ -13,7 +13,7 @@
 
 #if defined(__x86_64__) || defined(__i386__)
 #define RW_PAINT_SSE2 1
-#include <emmintrin.h>
+#include <immintrin.h>
 #else
 #define RW_PAINT_SSE2 0
 #endif
@@ -223,6 +223,112 @@ void PaintTileSse2(const Setup& s, const SurfaceMap& map, int tileIndex, RenderT
         }
     }
 }
+
+__attribute__((target("avx2"), always_inline)) inline __m256 LoadGrid8(const uint16_t* q) {
+    return _mm256_cvtepi32_ps(_mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(q))));
+}
+
+// ceil(k * f) as eight int32.
+__attribute__((target("avx2"), always_inline)) inline __m256i CeilTimes8(__m256 k, __m256 f) {
+    return _mm256_cvttps_epi32(_mm256_ceil_ps(_mm256_mul_ps(k, f)));
+}
+
+// The same test eight texels at a time (AVX2): a tile row is two steps. Same
+// arithmetic in the same order as the scalar loop (no fused multiply-add), so the
+// versions agree bit for bit.
+__attribute__((target("avx2"))) void PaintTileAvx2(const Setup& s, const SurfaceMap& map, int tileIndex,
+                                                    RenderTarget& target, Changes& ch) {
+    const SurfaceMap::Tile& tile = map.tile(tileIndex);
+    const int tx = tileIndex % map.tilesX(), ty = tileIndex / map.tilesX();
+    const uint16_t* qx = map.TileAxis(tileIndex, 0);
+    const uint16_t* qy = map.TileAxis(tileIndex, 1);
+    const uint16_t* qz = map.TileAxis(tileIndex, 2);
+    Color32* px = target.pixels();
+    Color32* view = target.viewPixels();
+    const int w = map.width();
+
+    const __m256 cx = _mm256_set1_ps(s.c.x), cy = _mm256_set1_ps(s.c.y), cz = _mm256_set1_ps(s.c.z);
+    const __m256 r2 = _mm256_set1_ps(s.r2), invR = _mm256_set1_ps(s.invR), invSoft = _mm256_set1_ps(s.invSoft);
+    const __m256 one = _mm256_set1_ps(1.0f), minF = _mm256_set1_ps(kMinFalloff);
+    const __m256 kr = _mm256_set1_ps(s.k[0]), kg = _mm256_set1_ps(s.k[1]), kb = _mm256_set1_ps(s.k[2]),
+                 ka = _mm256_set1_ps(s.k[3]);
+    const __m256i hardAmount = _mm256_set1_epi32(
+        static_cast<int>(static_cast<uint32_t>(std::ceil(s.k[0])) | static_cast<uint32_t>(std::ceil(s.k[1])) << 8 |
+                         static_cast<uint32_t>(std::ceil(s.k[2])) << 16 | static_cast<uint32_t>(std::ceil(s.k[3])) << 24));
+    uint32_t displayWord = 0;
+    if (s.display & kernels::ChannelR) displayWord |= 0x000000FFu;
+    if (s.display & kernels::ChannelG) displayWord |= 0x0000FF00u;
+    if (s.display & kernels::ChannelB) displayWord |= 0x00FF0000u;
+    if (s.display & kernels::ChannelA) displayWord |= 0xFF000000u;
+    const __m256i displaySelect = _mm256_set1_epi32(static_cast<int>(displayWord));
+    const __m256i lowByte = _mm256_set1_epi32(0xFF);
+    const __m256i laneBit = _mm256_setr_epi32(1, 2, 4, 8, 16, 32, 64, 128);
+    // Planar r0..r3 g0..g3 b0..b3 a0..a3 per lane -> interleaved r0 g0 b0 a0 ...
+    const __m256i interleave = _mm256_setr_epi8(0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15,  //
+                                                0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15);
+
+    for (int ly = 0; ly < kTile; ++ly) {
+        const unsigned cover = tile.cover[ly];
+        if (!cover) continue;
+        const int y = ty * kTile + ly;
+        Color32* row = px + static_cast<size_t>(y) * w + tx * kTile;
+        for (int g = 0; g < 2; ++g) {
+            const unsigned bits = (cover >> (8 * g)) & 0xFFu;
+            if (!bits) continue;
+            const int i = ly * kTile + 8 * g;
+            const __m256 dx = _mm256_sub_ps(LoadGrid8(qx + i), cx);
+            const __m256 dy = _mm256_sub_ps(LoadGrid8(qy + i), cy);
+            const __m256 dz = _mm256_sub_ps(LoadGrid8(qz + i), cz);
+            const __m256 d2 =
+                _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(dx, dx), _mm256_mul_ps(dy, dy)), _mm256_mul_ps(dz, dz));
+            const __m256i coverMask =
+                _mm256_cmpeq_epi32(_mm256_and_si256(_mm256_set1_epi32(static_cast<int>(bits)), laneBit), laneBit);
+            const __m256i inside = _mm256_and_si256(_mm256_castps_si256(_mm256_cmp_ps(d2, r2, _CMP_LT_OQ)), coverMask);
+            if (_mm256_testz_si256(inside, inside)) continue;
+
+            __m256i amount;
+            if (s.hard) {
+                amount = hardAmount;
+            } else {
+                const __m256 t = _mm256_mul_ps(_mm256_sqrt_ps(d2), invR);
+                const __m256 f = _mm256_max_ps(_mm256_min_ps(one, _mm256_mul_ps(_mm256_sub_ps(one, t), invSoft)), minF);
+                const __m256i rg = _mm256_packs_epi32(CeilTimes8(kr, f), CeilTimes8(kg, f));
+                const __m256i ba = _mm256_packs_epi32(CeilTimes8(kb, f), CeilTimes8(ka, f));
+                amount = _mm256_shuffle_epi8(_mm256_packus_epi16(rg, ba), interleave);
+            }
+            amount = _mm256_and_si256(amount, inside);
+
+            __m256i* cell = reinterpret_cast<__m256i*>(row + 8 * g);
+            const __m256i old = _mm256_loadu_si256(cell);
+            __m256i now = _mm256_subs_epu8(old, amount);
+            if (s.quant > 1) {
+                alignas(32) uint8_t b[32];
+                _mm256_store_si256(reinterpret_cast<__m256i*>(b), now);
+                for (uint8_t& v : b) v = static_cast<uint8_t>(v - v % s.quant);
+                now = _mm256_load_si256(reinterpret_cast<const __m256i*>(b));
+            }
+            const unsigned same =
+                static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpeq_epi32(now, old))));
+            const unsigned changed = ~same & 0xFFu;
+            if (!changed) continue;
+            _mm256_storeu_si256(cell, now);
+            if (view) {
+                const __m256i sel = _mm256_and_si256(now, displaySelect);
+                __m256i m = _mm256_max_epu8(sel, _mm256_srli_epi32(sel, 8));
+                m = _mm256_and_si256(_mm256_max_epu8(m, _mm256_srli_epi32(m, 16)), lowByte);
+                m = _mm256_or_si256(m, _mm256_slli_epi32(m, 8));
+                m = _mm256_or_si256(m, _mm256_slli_epi32(m, 16));
+                _mm256_storeu_si256(reinterpret_cast<__m256i*>(view + static_cast<size_t>(y) * w + tx * kTile + 8 * g), m);
+            }
+            const int x = tx * kTile + 8 * g;
+            ch.x0 = std::min(ch.x0, x + __builtin_ctz(changed));
+            ch.x1 = std::max(ch.x1, x + 31 - __builtin_clz(changed));
+            ch.y0 = std::min(ch.y0, y);
+            ch.y1 = std::max(ch.y1, y);
+            ch.count += static_cast<size_t>(__builtin_popcount(changed));
+        }
+    }
+}
 #endif
 
 } // namespace
@@ -275,13 +381,40 @@ PaintResult PaintSphere(RenderTarget& target, const SurfaceMap& map, const glm::
     thread_local std::vector<int> tiles;
     map.TilesNear(query, tiles);
     result.tilesVisited = tiles.size();
+    // A tile's mask and view rows lie a whole image row apart, so the processor does
+    // not see them coming: when they are out of cache (a hit far from the last ones),
+    // asking for all of them at once overlaps the misses. (The map's tile data is
+    // contiguous and needs no help.)
+    {
+        Color32* px = target.pixels();
+        Color32* view = target.viewPixels();
+        const int w = map.width();
+        for (int ti : tiles) {
+            const SurfaceMap::Tile& tile = map.tile(ti);
+            const int tx = ti % map.tilesX(), ty = ti / map.tilesX();
+            for (int ly = 0; ly < kTile; ++ly) {
+                if (!tile.cover[ly]) continue;
+                const size_t at = static_cast<size_t>(ty * kTile + ly) * w + tx * kTile;
+                __builtin_prefetch(px + at, 1, 3);
+                __builtin_prefetch(px + at + kTile - 1, 1, 3);
+                if (view) {
+                    __builtin_prefetch(view + at, 1, 3);
+                    __builtin_prefetch(view + at + kTile - 1, 1, 3);
+                }
+            }
+        }
+    }
     Changes ch;
     const int fullX = map.width() / kTile, fullY = map.height() / kTile;
+    const kernels::Isa isa = kernels::ActiveIsa();
     for (int ti : tiles) {
 #if RW_PAINT_SSE2
         const int tx = ti % map.tilesX(), ty = ti / map.tilesX();
-        if (s.uniform && tx < fullX && ty < fullY) {
-            PaintTileSse2(s, map, ti, target, ch);
+        if (s.uniform && tx < fullX && ty < fullY && isa != kernels::Isa::Scalar) {
+            if (isa == kernels::Isa::Avx2)
+                PaintTileAvx2(s, map, ti, target, ch);
+            else
+                PaintTileSse2(s, map, ti, target, ch);
             continue;
         }
 #else

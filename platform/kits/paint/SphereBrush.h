@@ -23,9 +23,10 @@
 //   loses at least one unit of each channel with a non-zero weight; a weight of 0
 //   leaves that channel untouched; opacity 1 and hardness 1 clear it at once.
 // - Cost: only the 16 x 16 tiles whose point bounds meet the sphere are visited
-//   (found through the map's tile hierarchy), and the tile loop runs four texels at a
-//   time with SSE2; a hit of a 10 cm sphere on a 1024 x 1024 van mask costs about a
-//   microsecond.
+//   (found through the map's tile hierarchy), and the tile loop runs eight texels at a
+//   time with AVX2, or four with SSE2, as kernels::ActiveIsa() picks (every version
+//   erases the same bytes); a hit of a 10 cm sphere on a 1024 x 1024 van mask costs a
+//   few microseconds at most.
 // - The changed rectangle is returned and committed to the render target (uploaded
 //   region, snapshot tiles, view).
 // - The component paints only while it is enabled and active; HandleHitPoint visits

@@ -3,6 +3,7 @@
 // non-uniformly scaled objects, on textures whose sides are no multiple of a tile),
 // and its hardness, opacity, channel weights, formats and view follow the contract.
 #include <cmath>
+#include <memory>
 #include <random>
 #include <vector>
 
@@ -223,4 +224,45 @@ TEST(SphereBrush, TheViewShowsTheDisplayChannelsAndLowPrecisionFormatsFloorValue
     EXPECT_EQ(coarse.pixels()[centre], (Color32{153, 102, 51, 85}));  // 238 - 77 = 161 -> 153 ...
     EXPECT_FALSE(coarse.SetFormat(RenderTextureFormat::Depth));
     EXPECT_EQ(coarse.format(), RenderTextureFormat::ARGB4444);
+}
+
+TEST(SphereBrush, EveryInstructionSetVersionErasesTheSameBytes) {
+    // Soft, weighted, repeated strokes over a cube's seams, with the texture, its view
+    // and a coarse format compared byte for byte against the scalar loop.
+    SurfaceMap map;
+    ASSERT_TRUE(map.Build(*painttest::AtlasCube(), 256, 128));
+    std::mt19937 rng(3);
+    std::uniform_real_distribution<float> coord(-0.6f, 0.6f), unit(0.0f, 1.0f);
+    std::vector<SphereStroke> strokes(60);
+    for (SphereStroke& s : strokes) {
+        s.center = {coord(rng), coord(rng), coord(rng)};
+        s.radius = 0.05f + 0.3f * unit(rng);
+        s.hardness = unit(rng) < 0.3f ? 1.0f : unit(rng);
+        s.opacity = 0.2f + 0.8f * unit(rng);
+        s.channels = {1.0f, unit(rng), 0.5f, unit(rng) < 0.5f ? 0.0f : 1.0f};
+    }
+    const glm::mat4 pose = glm::rotate(glm::translate(glm::mat4(1.0f), {1, 2, 3}), 0.7f, glm::vec3(0, 1, 0));
+    auto paintAll = [&](kernels::Isa isa, RenderTextureFormat format) {
+        kernels::ForceIsa(isa);
+        auto target = std::make_unique<RenderTarget>("mask", 256, 128);
+        target->SetFormat(format);
+        target->Load(Texture2D("full", 256, 128, {255, 230, 200, 255}));
+        for (const SphereStroke& s : strokes) {
+            SphereStroke w = s;
+            w.center = glm::vec3(pose * glm::vec4(s.center, 1.0f));
+            PaintSphere(*target, map, pose, w);
+        }
+        return target;
+    };
+    for (RenderTextureFormat format : {RenderTextureFormat::ARGB32, RenderTextureFormat::ARGB4444}) {
+        const auto reference = paintAll(kernels::Isa::Scalar, format);
+        for (kernels::Isa isa : {kernels::Isa::Sse2, kernels::Isa::Avx2}) {
+            if (!kernels::Supported(isa)) continue;
+            SCOPED_TRACE(kernels::ToString(isa));
+            const auto got = paintAll(isa, format);
+            EXPECT_EQ(got->texture()->Pixels(), reference->texture()->Pixels());
+            EXPECT_EQ(got->view()->Pixels(), reference->view()->Pixels());
+        }
+    }
+    kernels::ForceIsa(kernels::BestIsa());
 }

@@ -3,6 +3,7 @@
 // refuses or fails a job still delivers through an immediate read; releasing while a
 // request is outstanding, destroying a listener's owner or the texture's owner
 // mid-request neither crashes, leaks (see the asan preset) nor calls back late.
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <thread>
@@ -14,6 +15,7 @@
 #include "engine/Object.h"
 #include "kits/paint/PaintKernels.h"
 #include "kits/paint/ReadbackWorker.h"
+#include "kits/paint/SphereBrush.h"
 #include "kits/paint/TextureReader.h"
 #include "PaintTestSupport.h"
 #include "support/Headless.h"
@@ -28,6 +30,7 @@ protected:
     void TearDown() override {
         ReadbackWorker::Instance().SetQueueCapacity(64);
         ReadbackWorker::Instance().FailNextJobs(0);
+        ReadbackWorker::Instance().HoldJobs(false);
         HeadlessTest::TearDown();
     }
 
@@ -275,4 +278,91 @@ TEST_F(TextureReaderTest, ListenersMayReleaseTheReaderOrRequestAgainFromTheCallb
 
     EXPECT_FALSE(again->Request(nullptr, 1, true));
     EXPECT_TRUE(log.Contains(LogLevel::Warning, "no render target"));
+}
+
+TEST_F(TextureReaderTest, TheMainThreadNeverWaitsAndACountArrivesWithinThreeFramesAt60Hz) {
+    // A game-sized mask painted every frame, read back the way a dirt counter reads it.
+    auto obj = painttest::MakePainted(*runtime, painttest::Quad(), 1024, 1024, {255, 255, 255, 255});
+    Step();
+    auto reader = TextureReader::Create();
+    int deliveries = 0;
+    size_t dirt = 0;
+    reader->AddCompletionListener([&](const Readback& r) {
+        ++deliveries;
+        dirt = kernels::CountAtLeast(r.pixels, r.size(), kernels::ChannelsRGB, 128);
+    });
+    SphereStroke stroke;
+    stroke.radius = 0.05f;
+
+    // With the worker held, frames go on: every poll returns at once, nothing arrives.
+    ReadbackWorker::Instance().HoldJobs(true);
+    ASSERT_TRUE(reader->Request(obj.texture->Current(), 3, true));
+    for (int f = 0; f < 30; ++f) {
+        Step();
+        reader->Poll();
+    }
+    EXPECT_TRUE(reader->outstanding());
+    EXPECT_EQ(deliveries, 0);
+    ReadbackWorker::Instance().HoldJobs(false);
+
+    // Frames paced at 60 Hz, painting each frame: every request is answered within
+    // three frames, with the count as it was at the request.
+    using WallClock = std::chrono::steady_clock;
+    auto next = WallClock::now();
+    int requestFrame = 0, frame = 0, answered = 0, worst = 0;
+    size_t expected = 0;
+    bool first = true;
+    for (; frame < 60; ++frame) {
+        Step();
+        stroke.center = {-0.9f + 0.03f * static_cast<float>(frame), 0.0f, 0.0f};
+        obj.texture->PaintSphere(stroke);
+        const int before = deliveries;
+        reader->Poll();
+        if (deliveries > before) {
+            if (!first) {
+                worst = std::max(worst, frame - requestFrame);
+                EXPECT_EQ(dirt, expected) << "frame " << frame;
+                ++answered;
+            }
+            first = false;
+        }
+        if (!reader->outstanding()) {
+            const std::vector<Color32> now = Reduced(*obj.texture->Current(), 3);
+            expected = kernels::CountAtLeast(now.data(), now.size(), kernels::ChannelsRGB, 128);
+            ASSERT_TRUE(reader->Request(obj.texture->Current(), 3, true));
+            requestFrame = frame;
+        }
+        next += std::chrono::microseconds(16667);
+        std::this_thread::sleep_until(next);
+    }
+    EXPECT_GE(answered, 15);
+    EXPECT_LE(worst, 3);
+}
+
+TEST_F(TextureReaderTest, OneReaderFollowsReadBacksWhoseSizeChanges) {
+    // The same reader (and its reused job and buffers) on targets of other sizes and
+    // with other halvings, asynchronous and immediate, in turn.
+    struct Case {
+        int w, h, steps;
+        bool async;
+    };
+    const Case cases[] = {{64, 64, 3, true}, {128, 32, 3, true}, {128, 32, 1, true}, {16, 16, 2, false},
+                          {200, 72, 2, true}, {64, 64, 3, true}};
+    auto reader = TextureReader::Create();
+    Got got;
+    reader->AddCompletionListener(Into(got));
+    int calls = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h) + " by " + std::to_string(c.steps));
+        auto target = Gradient(c.w, c.h);
+        ASSERT_TRUE(reader->Request(target, c.steps, c.async));
+        ASSERT_TRUE(StepUntil(*reader, [&] { return got.calls == calls + 1; }));
+        ++calls;
+        const kernels::Extent e = kernels::ReducedExtent(c.w, c.h, c.steps);
+        EXPECT_EQ(got.width, e.width);
+        EXPECT_EQ(got.height, e.height);
+        EXPECT_EQ(got.async, c.async);
+        EXPECT_FLOAT_EQ(reader->boost(), static_cast<float>(c.w * c.h) / static_cast<float>(e.Area()));
+        EXPECT_EQ(got.pixels, Reduced(*target, c.steps));
+    }
 }
