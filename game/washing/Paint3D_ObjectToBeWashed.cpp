@@ -101,7 +101,7 @@ rw::Routine Paint3D_ObjectToBeWashed::Shine(float duration) {
     }
 }
 
-bool Paint3D_ObjectToBeWashed::FindDirtLeft(const glm::vec3& from, glm::vec3* worldPoint, int stride) const {
+template <class Visit> bool Paint3D_ObjectToBeWashed::ForEachDirt(int stride, Visit&& visit) const {
     const rw::paint::PaintableTexture* mask = alphaMaskTexture.Get();
     if (!mask || !mask->activated() || !mask->Current()) return false;
     const rw::paint::RenderTarget& target = *mask->Current();
@@ -120,8 +120,6 @@ bool Paint3D_ObjectToBeWashed::FindDirtLeft(const glm::vec3& from, glm::vec3* wo
     const glm::mat4& toWorld = transform()->localToWorldMatrix();
     stride = std::max(1, stride);
 
-    float best = std::numeric_limits<float>::max();
-    bool found = false;
     const rw::Color32* px = target.pixels();
     for (int y = 0; y < target.height(); y += stride) {
         for (int x = 0; x < target.width(); x += stride) {
@@ -129,14 +127,27 @@ bool Paint3D_ObjectToBeWashed::FindDirtLeft(const glm::vec3& from, glm::vec3* wo
             const bool dirt = (channels & rw::paint::kernels::ChannelA) ? p.a >= minimum
                                                                         : (p.r >= minimum || p.g >= minimum || p.b >= minimum);
             if (!dirt || !map.Covered(x, y)) continue;
-            const glm::vec3 w = glm::vec3(toWorld * glm::vec4(map.Position(x, y), 1.0f));
-            const float d = glm::dot(w - from, w - from);
-            if (d < best) {
-                best = d;
-                found = true;
-                if (worldPoint) *worldPoint = w;
-            }
+            visit(glm::vec3(toWorld * glm::vec4(map.Position(x, y), 1.0f)));
         }
     }
+    return true;
+}
+
+bool Paint3D_ObjectToBeWashed::FindDirtLeft(const glm::vec3& from, glm::vec3* worldPoint, int stride) const {
+    float best = std::numeric_limits<float>::max();
+    bool found = false;
+    ForEachDirt(stride, [&](const glm::vec3& w) {
+        const float d = glm::dot(w - from, w - from);
+        if (d < best) {
+            best = d;
+            found = true;
+            if (worldPoint) *worldPoint = w;
+        }
+    });
     return found;
+}
+
+void Paint3D_ObjectToBeWashed::CollectDirtLeft(std::vector<glm::vec3>& points, int stride) const {
+    points.clear();
+    ForEachDirt(stride, [&](const glm::vec3& w) { points.push_back(w); });
 }

@@ -27,6 +27,8 @@
 // - Main thread only.
 #pragma once
 
+#include <vector>
+
 #include <memory>
 #include <string>
 
@@ -77,8 +79,11 @@ public:
     // each direction is looked at), using the counter's dirt rule. False when the mask
     // is gone, not active, or holds no dirt.
     bool FindDirtLeft(const glm::vec3& from, glm::vec3* worldPoint, int stride = 4) const;
+    // Every such dirt point (world space), by the same rule; empty when none is left.
+    void CollectDirtLeft(std::vector<glm::vec3>& points, int stride = 8) const;
 
 private:
+    template <class Visit> bool ForEachDirt(int stride, Visit&& visit) const;
     rw::Routine Shine(float duration);
     void SetEmission(rw::Material* material, float t);
 
