@@ -1,0 +1,2 @@
+// GunsData is a plain record; this unit keeps one .cpp per record.
+#include "game/economy/GunsData.h"

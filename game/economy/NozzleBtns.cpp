@@ -1,0 +1,2 @@
+// NozzleBtns is a plain record; this unit keeps one .cpp per record.
+#include "game/economy/NozzleBtns.h"

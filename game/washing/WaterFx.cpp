@@ -1,0 +1,2 @@
+// WaterFx is a plain record; this unit keeps one .cpp per record.
+#include "game/washing/WaterFx.h"
