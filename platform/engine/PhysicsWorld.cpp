@@ -330,8 +330,14 @@ void HitList::Offer(const Item& item) {
 // =============================================================================
 
 PhysicsWorld& PhysicsWorld::Current() {
+    if (Runtime* rt = Runtime::TryCurrent(); rt && rt == g_lastRuntime) [[likely]]
+        return *g_lastWorld;
+    return FindOrCreate();
+}
+
+// Out of line so the every-query path above stays a few instructions.
+[[gnu::noinline]] PhysicsWorld& PhysicsWorld::FindOrCreate() {
     Runtime& runtime = Runtime::Current();
-    if (g_lastRuntime == &runtime) return *g_lastWorld;
     for (WorldSlot& slot : g_worlds)
         if (slot.runtime == &runtime) {
             g_lastRuntime = &runtime;
@@ -494,7 +500,13 @@ void PhysicsWorld::UpdateProxy(size_t index) {
     const glm::vec3 origin(pose.matrix[3]);
     usable = usable && std::isfinite(det) && std::fabs(det) > 1e-18f &&
              std::isfinite(origin.x + origin.y + origin.z);
-    info = {c, c->isTrigger(), p.shape, p.mesh.get(), p.capsule ? p.capsule->halfSegment : 0.0f, glm::mat3(1.0f)};
+    info.collider = c;
+    info.handle = c;
+    info.trigger = c->isTrigger();
+    info.shape = p.shape;
+    info.mesh = p.mesh.get();
+    info.halfSegment = p.capsule ? p.capsule->halfSegment : 0.0f;
+    info.normalMatrix = glm::mat3(1.0f);
     if (usable) {
         p.matrix = pose.matrix;
         p.bounds = ShapeBounds(p.shape, pose, p.mesh.get());
@@ -583,6 +595,24 @@ void PhysicsWorld::Refresh(Check check, bool commit) {
     }
 }
 
+// Out of line: inlined into a query, the registers live across each call get spilled.
+[[gnu::noinline]] bool PhysicsWorld::DynamicChanged() const {
+    const Watch* watch = m_watch.data();
+    for (size_t i = 0, n = m_dynamicCount; i < n; ++i)
+        if (watch[i].transform->worldVersion() != watch[i].version || watch[i].gameObject->layer() != watch[i].layer)
+            [[unlikely]] return true;
+    return false;
+}
+
+inline void PhysicsWorld::PrepareQuery() {
+    const Check check = QueryCheck();
+    if (m_shapeQueue.empty() && !m_topDirty) {
+        if (check == Check::None) return;
+        if (check == Check::Dynamic && !DynamicChanged()) return;
+    }
+    Refresh(check);
+}
+
 void PhysicsWorld::SyncTransforms() {
     SetDenormalModes();
     Refresh(Check::All);
@@ -636,7 +666,7 @@ bool PhysicsWorld::Raycast(const glm::vec3& origin, const glm::vec3& direction, 
                            uint32_t layerMask, RaycastHit* hit, const Collider* ignore) {
     float len2;
     if (!ValidRay(origin, direction, maxDistance, len2)) return false;
-    Refresh(QueryCheck());
+    PrepareQuery();
     if (m_proxies.empty()) return false;
     const glm::vec3 d = UnitDirection(direction, len2);
     RTCRayHit rh;
@@ -657,7 +687,7 @@ void PhysicsWorld::RaycastAll(const glm::vec3& origin, const glm::vec3& directio
     out.clear();
     float len2;
     if (!ValidRay(origin, direction, maxDistance, len2)) return;
-    Refresh(QueryCheck());
+    PrepareQuery();
     if (m_proxies.empty()) return;
     const glm::vec3 d = UnitDirection(direction, len2);
     RTCRayHit rh;
@@ -683,7 +713,7 @@ void PhysicsWorld::FillHit(RaycastHit& hit, unsigned instance, unsigned primitiv
     hit.distance = t;
     hit.point = origin + dir * t;
     hit.normal = info.normalMatrix * ng;
-    hit.collider = info.collider;
+    hit.collider = info.handle;
     hit.triangleIndex = -1;
     hit.barycentricCoordinate = glm::vec3(0.0f);
     switch (info.shape) {

@@ -150,6 +150,7 @@ public:
     // What a hit needs to know about the instance it struck, by instance id.
     struct Instance {
         Collider* collider = nullptr;
+        Ref<Collider> handle;              // what hits report, made once
         bool trigger = false;
         ColliderShape shape = ColliderShape::Box;
         const MeshShape* mesh = nullptr;
@@ -163,6 +164,7 @@ public:
 
 private:
     PhysicsWorld();
+    static PhysicsWorld& FindOrCreate();
 
     struct Proxy {
         Collider* collider = nullptr;
@@ -198,6 +200,10 @@ private:
     Check QueryCheck();
     // Applies what changed (see Check) and commits the top level when `commit`.
     void Refresh(Check check, bool commit = true);
+    // The check before a ray: the common case (nothing reported, nothing moved) stays
+    // inline and touches only the dense run of dynamic entries.
+    void PrepareQuery();
+    bool DynamicChanged() const;
     void UpdateProxy(size_t index);
     void SetDynamic(size_t index, bool dynamic);
     void SwapWatch(size_t a, size_t b);

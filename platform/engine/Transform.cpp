@@ -128,8 +128,6 @@ void Transform::Invalidate() {
     for (Transform* c : m_children) c->Invalidate();
 }
 
-uint64_t Transform::worldVersion() const { return m_worldVersion; }
-
 void Transform::DetachFromParent() {
     if (!m_parent) return;
     auto& siblings = m_parent->m_children;

@@ -90,7 +90,7 @@ public:
 
     // Bumped whenever this transform's world matrix may have changed (renderers and
     // colliders compare it to know when to resync).
-    uint64_t worldVersion() const;
+    uint64_t worldVersion() const { return m_worldVersion; }
 
 private:
     friend class Runtime;

@@ -222,6 +222,18 @@ TEST_F(PhysicsTest, MovedCollidersCountAfterSyncAndLazilyWithOnlyThemRebuilt) {
     door->transform()->SetLocalScale({1, 1, 4});
     ASSERT_TRUE(Physics::Raycast({-5, 0, 0}, {1, 0, 0}, hit));
     EXPECT_NEAR(hit.point.x, 5.0f - 0.4f, 1e-4f);
+
+    // A reshape with no move counts from the next query too, in the same frame and
+    // inside a batch (the queries there skip only the transform check).
+    door->SetSize({1, 1, 0.5f});
+    ASSERT_TRUE(Physics::Raycast({-5, 0, 0}, {1, 0, 0}, hit));
+    EXPECT_NEAR(hit.point.x, 5.0f - 1.0f, 1e-4f);
+    {
+        Physics::QueryBatch batch;
+        door->SetSize({1, 1, 1.0f});
+        ASSERT_TRUE(Physics::Raycast({-5, 0, 0}, {1, 0, 0}, hit));
+        EXPECT_NEAR(hit.point.x, 5.0f - 2.0f, 1e-4f);
+    }
 }
 
 TEST_F(PhysicsTest, DisabledInactiveAndDestroyedCollidersDoNotCount) {
