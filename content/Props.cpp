@@ -30,12 +30,4 @@ std::shared_ptr<rw::Mesh> VanWheels() {
     return Combine(parts, false, "Van Wheels");
 }
 
-std::shared_ptr<rw::Mesh> GardenWall(float length, float height, float thickness) {
-    auto wall = Box({length, height, thickness}, UvLayout::Atlas);
-    auto coping = Box({length + 0.1f, 0.08f, thickness + 0.08f}, UvLayout::Atlas);
-    return Combine({{wall, glm::translate(glm::mat4(1.0f), {0.0f, height * 0.5f, 0.0f})},
-                    {coping, glm::translate(glm::mat4(1.0f), {0.0f, height + 0.04f, 0.0f})}},
-                   /*packUvs*/ true, "Garden Wall");
-}
-
 } // namespace content::Props

@@ -1,4 +1,4 @@
-// Meshes of the props that more than one scene uses: the van and a garden wall.
+// Meshes of the props that more than one scene uses: the van.
 //
 // Usage:
 //   renderer->mesh = content::Props::VanBody();   // UVs packed: a dirt mask is unique on it
@@ -15,7 +15,5 @@ namespace content::Props {
 
 std::shared_ptr<rw::Mesh> VanBody();    // 3 m body and a cabin, about 2.3 m tall
 std::shared_ptr<rw::Mesh> VanWheels();  // four wheels under VanBody
-// A wall of `length` x `height` x `thickness` with a coping strip along its top.
-std::shared_ptr<rw::Mesh> GardenWall(float length, float height, float thickness);
 
 } // namespace content::Props

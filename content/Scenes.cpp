@@ -4,6 +4,7 @@
 
 #include "content/AdsLab.h"
 #include "content/Sandbox.h"
+#include "content/WashYard.h"
 #include "engine/GameObject.h"
 #include "engine/SceneManager.h"
 
@@ -14,6 +15,7 @@ void RegisterScenes() {
     // Development scenes: registered by name after the game's own.
     rw::SceneManager::Register("Sandbox", BuildSandbox);
     rw::SceneManager::Register("AdsLab", BuildAdsLab);
+    rw::SceneManager::Register("WashYard", BuildWashYard);
     RegisterAdsPrefabs();
 }
 

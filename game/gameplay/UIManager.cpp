@@ -3,6 +3,7 @@
 
 #include "engine/Runtime.h"
 #include "game/core/RuntimeScope.h"
+#include "game/washing/Paint3D_ObjectToBeWashed.h"
 
 namespace {
 rw::Ref<UIManager> s_instance;
@@ -43,3 +44,13 @@ void UIManager::StopTouchInput() {
     if (JoyStick) JoyStick->OnPointerUp(nullptr);
     if (TouchField) TouchField->OnPointerUp(nullptr);
 }
+
+void UIManager::SetObjectToBeWashed(bool activatePanel, Paint3D_ObjectToBeWashed* targetObj) {
+    m_aimed = rw::Ref<Paint3D_ObjectToBeWashed>(targetObj);
+    m_aimPanel = activatePanel && targetObj;
+    OnObjectToBeWashed.Invoke(activatePanel, targetObj);
+}
+
+void UIManager::ShowInGameAd() { OnShowInGameAd.Invoke(); }
+
+Paint3D_ObjectToBeWashed* UIManager::AimedObject() const { return m_aimPanel ? m_aimed.Get() : nullptr; }

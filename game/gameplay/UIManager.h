@@ -17,16 +17,21 @@
 //   reverse; nothing when either is missing.
 // - StopTouchInput() releases the joystick and the touch pad at once (held movement
 //   and look end in this frame).
+// - As the washable objects' link to the interface: SetObjectToBeWashed remembers
+//   the object being aimed at (AimedObject) and tells OnObjectToBeWashed's listeners
+//   (the progress readout); ShowInGameAd tells OnShowInGameAd's (the in-game ad break).
 #pragma once
 
 #include "engine/Behaviour.h"
+#include "engine/Callback.h"
 #include "engine/GameObject.h"
 #include "engine/Object.h"
 #include "kits/fps/FixedJoystick.h"
 #include "kits/fps/TouchButton.h"
 #include "kits/fps/TouchPad.h"
+#include "game/washing/WashableLinks.h"
 
-class UIManager : public rw::Behaviour {
+class UIManager : public rw::Behaviour, public WashableUiLink {
 public:
     static UIManager* Instance();
 
@@ -43,8 +48,18 @@ public:
     void ChangeSpraySprite(bool defaultSP);
     void StopTouchInput();
 
+    rw::Callback<bool, Paint3D_ObjectToBeWashed*> OnObjectToBeWashed;
+    rw::Callback<> OnShowInGameAd;
+    void SetObjectToBeWashed(bool activatePanel, Paint3D_ObjectToBeWashed* targetObj) override;
+    void ShowInGameAd() override;
+    // The object under the aim with its panel shown, or null.
+    Paint3D_ObjectToBeWashed* AimedObject() const;
+
     void Awake() override;
 
 private:
     static void Register(UIManager* manager);
+
+    rw::Ref<Paint3D_ObjectToBeWashed> m_aimed;
+    bool m_aimPanel = false;
 };
