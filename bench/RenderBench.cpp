@@ -1,7 +1,8 @@
 // Rendering cost on software GL (SDL's offscreen driver, Mesa llvmpipe with two
 // threads unless LP_NUM_THREADS says otherwise):
 // - a Sandbox frame at 1280x720 against a clear-only frame (a camera and nothing
-//   else) in the same run, per quality level; per-frame medians in ms;
+//   else) in the same run, per quality level; per-frame medians in ms; at the levels
+//   with shadows also without them (shadow distance 0), to show what they cost;
 // - a 64x64 sub-region upload of a 1024x1024 texture against a full upload of it,
 //   with and without mip levels (target: the region costs at most 1/16 of the full).
 // A summary with the ratios is printed after the benchmarks.
@@ -67,12 +68,22 @@ void RunFrames(benchmark::State& state, const std::string& key) {
     g_medians[key] = median;
     state.counters["median_ms"] = median;
     state.counters["triangles"] = g_env->renderer->lastFrameStats().triangles;
+    state.counters["shadow_triangles"] = g_env->renderer->lastFrameStats().shadowTriangles;
 }
 
 void BM_SandboxFrame(benchmark::State& state) {
     const int q = static_cast<int>(state.range(0));
     LoadScene("Sandbox", q);
     RunFrames(state, "sandbox" + std::to_string(q));
+}
+
+void BM_SandboxFrameNoShadows(benchmark::State& state) {
+    const int q = static_cast<int>(state.range(0));
+    const float distance = rw::QualitySettings::shadowDistance();
+    rw::QualitySettings::SetShadowDistance(0.0f);
+    LoadScene("Sandbox", q);
+    RunFrames(state, "noshadow" + std::to_string(q));
+    rw::QualitySettings::SetShadowDistance(distance);
 }
 
 void BM_ClearOnlyFrame(benchmark::State& state) {
@@ -115,6 +126,7 @@ void BM_TextureUpload(benchmark::State& state) {
 }
 
 BENCHMARK(BM_SandboxFrame)->DenseRange(0, 3)->Iterations(150)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SandboxFrameNoShadows)->DenseRange(2, 3)->Iterations(150)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ClearOnlyFrame)->DenseRange(0, 3)->Iterations(150)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TextureUpload)
     ->ArgsProduct({{0, 1}, {0, 1}})
@@ -160,8 +172,11 @@ int main(int argc, char** argv) {
     for (int q = 0; q < 4; ++q) {
         auto s = g_medians.find("sandbox" + std::to_string(q)), c = g_medians.find("clear" + std::to_string(q));
         if (s == g_medians.end() || c == g_medians.end()) continue;
-        std::printf("  quality %d: Sandbox frame %.2f ms, clear-only frame %.2f ms, scene cost %.2f ms\n", q,
+        std::printf("  quality %d: Sandbox frame %.2f ms, clear-only frame %.2f ms, scene cost %.2f ms", q,
                     s->second, c->second, s->second - c->second);
+        if (auto n = g_medians.find("noshadow" + std::to_string(q)); n != g_medians.end())
+            std::printf(", of it shadows %.2f ms", s->second - n->second);
+        std::printf("\n");
     }
     for (const char* suffix : {"", "_mips"}) {
         auto f = g_medians.find(std::string("full") + suffix), r = g_medians.find(std::string("region") + suffix);

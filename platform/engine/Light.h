@@ -19,6 +19,12 @@
 // - Each object receives every enabled directional light (up to 2, brightest first) and
 //   the 4 point lights that reach its bounds most strongly.
 // - cullingMask selects the layers it lights.
+// - shadows: at the quality levels that draw shadows (see QualitySettings.h) the
+//   brightest enabled directional light with shadows other than None casts them from
+//   every MeshRenderer with castShadows onto those with receiveShadows, within
+//   QualitySettings::shadowDistance() of the camera, where it is lit per pixel. Soft
+//   filters the edge more widely at the top level. shadowStrength 0..1 is how much of
+//   the light a shadow takes away. Point lights cast none.
 #pragma once
 
 #include <cstdint>
@@ -32,6 +38,7 @@ namespace rw {
 
 enum class LightType { Directional, Point };
 enum class LightRenderMode { Auto, ForcePixel, ForceVertex };
+enum class LightShadows { None, Hard, Soft };
 
 class Light final : public Behaviour {
 public:
@@ -41,6 +48,8 @@ public:
     float range = 10.0f;
     LightRenderMode renderMode = LightRenderMode::Auto;
     uint32_t cullingMask = 0xFFFFFFFFu;
+    LightShadows shadows = LightShadows::Soft;
+    float shadowStrength = 1.0f;
 
     // True when this light is computed per pixel at the given quality level.
     bool PerPixelAt(int qualityLevel) const;

@@ -16,6 +16,8 @@
 //   (changes to it touch only this renderer). SetSharedMaterial ends the own copy.
 //   With no material at all, material() makes a default one.
 // - A renderer without a mesh or without a material draws nothing.
+// - castShadows / receiveShadows: whether it casts the sun's shadow and shows shadows
+//   cast on it (see Light.h).
 #pragma once
 
 #include <memory>
@@ -31,6 +33,8 @@ namespace rw {
 class MeshRenderer final : public Behaviour {
 public:
     std::shared_ptr<Mesh> mesh;
+    bool castShadows = true;
+    bool receiveShadows = true;
 
     const std::shared_ptr<Material>& sharedMaterial() const { return m_material; }
     void SetSharedMaterial(std::shared_ptr<Material> material);

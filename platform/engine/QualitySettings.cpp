@@ -14,6 +14,7 @@ struct DisplayState {
     int renderW = 1280, renderH = 720;
     bool explicitResolution = false;
     bool fullScreen = false;
+    float shadowDistance = 40.0f;
     Callback<int> levelChanged;
     Callback<int, int> resolutionChanged;
 };
@@ -39,6 +40,8 @@ void SetQualityLevel(int level, bool) {
     S().levelChanged.Invoke(clamped);
 }
 Callback<int>& levelChanged() { return S().levelChanged; }
+float shadowDistance() { return S().shadowDistance; }
+void SetShadowDistance(float metres) { S().shadowDistance = std::max(metres, 0.0f); }
 } // namespace QualitySettings
 
 namespace Screen {
@@ -63,6 +66,7 @@ void SetWindowSize(int width, int height) {
         S().resolutionChanged.Invoke(S().renderW, S().renderH);
     }
 }
+void ReportFullScreen(bool fullScreen) { S().fullScreen = fullScreen; }
 Callback<int, int>& resolutionChanged() { return S().resolutionChanged; }
 } // namespace Screen
 

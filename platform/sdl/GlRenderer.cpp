@@ -5,6 +5,7 @@
 #include <cmath>
 #include <string>
 
+#include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
 #include "engine/Camera.h"
@@ -36,16 +37,29 @@ struct QualityPreset {
     int samples;
     bool trilinear;  // else bilinear with the nearest mip level (much cheaper on software GL)
     float anisotropy;
+    int shadowMapSize;  // 0: no shadows
+    int softShadowTaps;
 };
 constexpr QualityPreset kPresets[] = {
-    {0.5f, 1, false, 1.0f},  // Low
-    {1.0f, 1, false, 1.0f},  // Medium
-    {1.0f, 4, true, 1.0f},   // High
-    {1.0f, 4, true, 8.0f},   // Ultra
+    {0.5f, 1, false, 1.0f, 0, 1},     // Low
+    {1.0f, 1, false, 1.0f, 0, 1},     // Medium
+    {1.0f, 4, true, 1.0f, 1024, 1},   // High
+    {1.0f, 4, true, 8.0f, 2048, 4},   // Ultra
 };
 
-uint32_t VariantKey(uint32_t keywords, int dirs, int points) {
-    return (keywords & 7u) | (static_cast<uint32_t>(dirs) << 3) | (static_cast<uint32_t>(points) << 5);
+const QualityPreset& Preset() { return kPresets[std::clamp(QualitySettings::GetQualityLevel(), 0, 3)]; }
+
+// Keywords in bits 0-2, per-pixel directional lights 3-4, point lights 5-7, shadow
+// taps 8-9 (0 none, 1 one tap, 2 four taps).
+uint32_t VariantKey(uint32_t keywords, int dirs, int points, int shadowTaps = 0) {
+    const uint32_t shadow = shadowTaps <= 0 ? 0u : (shadowTaps == 1 ? 1u : 2u);
+    return (keywords & 7u) | (static_cast<uint32_t>(dirs) << 3) | (static_cast<uint32_t>(points) << 5) | (shadow << 8);
+}
+int KeyDirs(uint32_t key) { return static_cast<int>((key >> 3) & 3u); }
+int KeyPoints(uint32_t key) { return static_cast<int>((key >> 5) & 7u); }
+int KeyShadowTaps(uint32_t key) {
+    const uint32_t s = (key >> 8) & 3u;
+    return s == 0 ? 0 : (s == 1 ? 1 : 4);
 }
 
 constexpr uint64_t kEvictAfterFrames = 300;
@@ -163,7 +177,9 @@ bool GlRenderer::Init() {
     const std::string prefix = "#version 330 core\n";
     m_overlayProgram.id = Link(prefix + shaders::kOverlayVertex, prefix + shaders::kOverlayFragment, "Overlay");
     m_particleProgram.id = Link(prefix + shaders::kParticleVertex, prefix + shaders::kParticleFragment, "Particles");
-    if (!m_overlayProgram.id || !m_particleProgram.id || !Lit(0, 1, 0)) return false;
+    m_shadowProgram.id = Link(prefix + shaders::kShadowVertex, prefix + shaders::kShadowFragment, "Shadow");
+    if (!m_overlayProgram.id || !m_particleProgram.id || !m_shadowProgram.id || !Lit(0, 1, 0)) return false;
+    m_shadowProgram.a = glGetUniformLocation(m_shadowProgram.id, "uMvp");
     m_overlayProgram.a = glGetUniformLocation(m_overlayProgram.id, "uInvSize");
     m_particleProgram.a = glGetUniformLocation(m_particleProgram.id, "uViewProj");
     for (GLuint p : {m_overlayProgram.id, m_particleProgram.id}) {
@@ -229,7 +245,12 @@ bool GlRenderer::Init() {
         for (const std::string& v : c.variants()) {
             const uint32_t kw = ParseVariant(v);
             Lit(kw, 1, 0);
-            for (uint32_t combo : m_lightCombos) Lit(kw, static_cast<int>((combo >> 3) & 3u), static_cast<int>(combo >> 5));
+            const QualityPreset& q = Preset();
+            if (q.shadowMapSize) {
+                Lit(kw, 1, 0, 1);
+                if (q.softShadowTaps > 1) Lit(kw, 1, 0, q.softShadowTaps);
+            }
+            for (uint32_t combo : m_lightCombos) Lit(kw, KeyDirs(combo), KeyPoints(combo), KeyShadowTaps(combo));
         }
     });
 
@@ -254,8 +275,11 @@ GlRenderer::~GlRenderer() {
     for (auto& [key, p] : m_lit) glDeleteProgram(p.id);
     if (m_overlayProgram.id) glDeleteProgram(m_overlayProgram.id);
     if (m_particleProgram.id) glDeleteProgram(m_particleProgram.id);
-    DestroyTarget(m_scene, false);
-    DestroyTarget(m_out, true);
+    if (m_shadowProgram.id) glDeleteProgram(m_shadowProgram.id);
+    if (m_shadowFbo) glDeleteFramebuffers(1, &m_shadowFbo);
+    if (m_shadowTex) glDeleteTextures(1, &m_shadowTex);
+    DestroyTarget(m_scene);
+    DestroyTarget(m_out);
     GLuint tex[2] = {m_white, m_clear};
     glDeleteTextures(2, tex);
     GLuint samplers[4] = {m_samplerRepeatMip, m_samplerRepeat, m_samplerClampMip, m_samplerClamp};
@@ -305,20 +329,23 @@ bool GlRenderer::SupportsFormat(RenderTextureFormat format) const {
     return it != m_formats.end() && it->second;
 }
 
-bool GlRenderer::IsVariantCompiled(uint32_t keywordMask, int pixelDirectional, int pixelPoint) const {
-    return m_lit.count(VariantKey(keywordMask, pixelDirectional, pixelPoint)) > 0;
+bool GlRenderer::IsVariantCompiled(uint32_t keywordMask, int pixelDirectional, int pixelPoint, int shadowTaps) const {
+    return m_lit.count(VariantKey(keywordMask, pixelDirectional, pixelPoint, shadowTaps)) > 0;
 }
 
-const GlRenderer::LitProgram* GlRenderer::Lit(uint32_t keywords, int dirs, int points) {
+const GlRenderer::LitProgram* GlRenderer::Lit(uint32_t keywords, int dirs, int points, int shadowTaps) {
     dirs = std::clamp(dirs, 0, RenderQueue::kMaxDirectional);
     points = std::clamp(points, 0, RenderQueue::kMaxPoint);
-    const uint32_t key = VariantKey(keywords, dirs, points);
+    if (dirs == 0) shadowTaps = 0;  // only the sun casts
+    shadowTaps = shadowTaps <= 0 ? 0 : (shadowTaps == 1 ? 1 : 4);
+    const uint32_t key = VariantKey(keywords, dirs, points, shadowTaps);
     if (auto it = m_lit.find(key); it != m_lit.end()) return &it->second;
     std::string defines = "#version 330 core\n";
     if (keywords & Material::KeywordEmission) defines += "#define EMISSION\n";
     if (keywords & Material::KeywordDecal) defines += "#define DECAL\n";
     if (keywords & Material::KeywordDecalEmission) defines += "#define DECAL_EMISSION\n";
     defines += "#define NUM_DIR " + std::to_string(dirs) + "\n#define NUM_POINT " + std::to_string(points) + "\n";
+    if (shadowTaps) defines += "#define SHADOWS\n#define SHADOW_TAPS " + std::to_string(shadowTaps) + "\n";
     const std::string label = "Lit " + std::to_string(key);
     LitProgram p;
     p.id = Link(defines + shaders::kLitCommon + shaders::kLitVertex, defines + shaders::kLitCommon + shaders::kLitFragment,
@@ -345,7 +372,12 @@ const GlRenderer::LitProgram* GlRenderer::Lit(uint32_t keywords, int dirs, int p
     p.decalColor = loc("uDecalColor");
     p.emission = loc("uEmission");
     p.decalEmission = loc("uDecalEmission");
+    p.shadowMatrix = loc("uShadowMatrix");
+    p.shadowNormalOffset = loc("uShadowNormalOffset");
+    p.shadowTexel = loc("uShadowTexel");
+    p.dirShadow = loc("uDirShadow");
     glUseProgram(p.id);
+    glUniform1i(loc("uShadowMap"), 3);
     glUniform1i(loc("uMainTex"), 0);
     glUniform1i(loc("uDecalMask"), 1);
     glUniform1i(loc("uDecalTex"), 2);
@@ -356,11 +388,11 @@ const GlRenderer::LitProgram* GlRenderer::Lit(uint32_t keywords, int dirs, int p
 // Targets
 // =============================================================================
 
-void GlRenderer::DestroyTarget(Target& t, bool colorIsTexture) {
+void GlRenderer::DestroyTarget(Target& t) {
     if (t.fbo) glDeleteFramebuffers(1, &t.fbo);
     if (t.depth) glDeleteRenderbuffers(1, &t.depth);
     if (t.color) {
-        if (colorIsTexture)
+        if (t.colorIsTexture)
             glDeleteTextures(1, &t.color);
         else
             glDeleteRenderbuffers(1, &t.color);
@@ -368,27 +400,35 @@ void GlRenderer::DestroyTarget(Target& t, bool colorIsTexture) {
     t = {};
 }
 
+// A texture colour target (linear, no mips) with an optional depth-stencil buffer.
+void GlRenderer::CreateColorTarget(Target& t, int width, int height, bool depth) {
+    DestroyTarget(t);
+    t.width = width;
+    t.height = height;
+    t.colorIsTexture = true;
+    glGenFramebuffers(1, &t.fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, t.fbo);
+    glGenTextures(1, &t.color);
+    glBindTexture(GL_TEXTURE_2D, t.color);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t.color, 0);
+    if (depth) {
+        glGenRenderbuffers(1, &t.depth);
+        glBindRenderbuffer(GL_RENDERBUFFER, t.depth);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, width, height);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, t.depth);
+    }
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+        Log::Error("GlRenderer: a render target is incomplete at " + std::to_string(width) + "x" + std::to_string(height));
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
 void GlRenderer::EnsureOutputTarget() {
     const int outW = std::max(1, Screen::width()), outH = std::max(1, Screen::height());
     if (m_out.fbo && m_out.width == outW && m_out.height == outH) return;
-    DestroyTarget(m_out, true);
-    m_out.width = outW;
-    m_out.height = outH;
-    glGenFramebuffers(1, &m_out.fbo);
-    glBindFramebuffer(GL_FRAMEBUFFER, m_out.fbo);
-    glGenTextures(1, &m_out.color);
-    glBindTexture(GL_TEXTURE_2D, m_out.color);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, outW, outH, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, m_out.color, 0);
-    glGenRenderbuffers(1, &m_out.depth);
-    glBindRenderbuffer(GL_RENDERBUFFER, m_out.depth);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, outW, outH);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, m_out.depth);
-    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
-        Log::Error("GlRenderer: the output target is incomplete at " + std::to_string(outW) + "x" + std::to_string(outH));
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    CreateColorTarget(m_out, outW, outH, true);
 }
 
 void GlRenderer::ConfigureTargets() {
@@ -412,22 +452,25 @@ void GlRenderer::ConfigureTargets() {
         (m_scene.fbo != 0) == (samples > 1 || sceneW != outW || sceneH != outH))
         return;
 
-    DestroyTarget(m_scene, false);
+    DestroyTarget(m_scene);
     m_sceneW = sceneW;
     m_sceneH = sceneH;
     m_samples = samples;
-    if (samples > 1 || sceneW != outW || sceneH != outH) {
+    if (samples == 1 && (sceneW != outW || sceneH != outH)) {
+        CreateColorTarget(m_scene, sceneW, sceneH, true);
+    } else if (samples > 1) {
+        m_scene.colorIsTexture = false;
         m_scene.width = sceneW;
         m_scene.height = sceneH;
         glGenFramebuffers(1, &m_scene.fbo);
         glBindFramebuffer(GL_FRAMEBUFFER, m_scene.fbo);
         glGenRenderbuffers(1, &m_scene.color);
         glBindRenderbuffer(GL_RENDERBUFFER, m_scene.color);
-        glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples > 1 ? samples : 0, GL_RGBA8, sceneW, sceneH);
+        glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, sceneW, sceneH);
         glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, m_scene.color);
         glGenRenderbuffers(1, &m_scene.depth);
         glBindRenderbuffer(GL_RENDERBUFFER, m_scene.depth);
-        glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples > 1 ? samples : 0, GL_DEPTH24_STENCIL8, sceneW, sceneH);
+        glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH24_STENCIL8, sceneW, sceneH);
         glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, m_scene.depth);
         if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
             Log::Error("GlRenderer: the scene target is incomplete (" + std::to_string(samples) + " samples)");
@@ -446,6 +489,7 @@ void GlRenderer::SetDrawableSize(int width, int height) {
 
 void GlRenderer::RenderFrame() {
     m_stats = {};
+    m_shadowActive = false;
     ConfigureTargets();
     // Straight into the window when it has the render resolution (and, without a
     // separate scene target, a depth buffer): saves a full-screen copy.
@@ -485,6 +529,8 @@ void GlRenderer::RenderInto(GLuint outputFbo) {
     for (size_t i = 0; i < cameras.size(); ++i) DrawCamera(*cameras[i], sceneFbo, i == 0 && firstClearsAll);
 
     if (m_scene.fbo) {
+        // One pass over the output either way (software GL: about as dear as a
+        // textured full-screen triangle, measured).
         glBindFramebuffer(GL_READ_FRAMEBUFFER, m_scene.fbo);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, outputFbo);
         glDisable(GL_SCISSOR_TEST);
@@ -500,6 +546,7 @@ void GlRenderer::DrawCamera(const Camera& cam, GLuint fbo, bool clearsAll) {
     const int x = static_cast<int>(std::lround(cam.pixelX() * sx)), y = static_cast<int>(std::lround(cam.pixelY() * sy));
     const int w = std::max(1, static_cast<int>(std::lround(cam.pixelWidth() * sx)));
     const int h = std::max(1, static_cast<int>(std::lround(cam.pixelHeight() * sy)));
+    m_shadowActive = RenderShadows(cam);
     glBindFramebuffer(GL_FRAMEBUFFER, fbo);
     glViewport(x, y, w, h);
     // A whole-target clear is nearly free on software GL; a scissored one is a fill.
@@ -547,6 +594,11 @@ void GlRenderer::DrawMeshes(const Camera& cam) {
     const glm::vec3 ambient(RenderSettings::ambientLight());
     const int quality = QualitySettings::GetQualityLevel();
     const LitProgram* bound = nullptr;
+    if (m_shadowActive) {
+        glActiveTexture(GL_TEXTURE3);
+        glBindTexture(GL_TEXTURE_2D, m_shadowTex);
+        glBindSampler(3, 0);  // the map's own compare state
+    }
     for (const DrawItem& item : m_items) {
         const Material& m = *item.material;
         MeshEntry* me = EnsureMesh(*item.mesh);
@@ -558,12 +610,18 @@ void GlRenderer::DrawMeshes(const Camera& cam) {
         glm::vec3 dirTo[2], dirCol[2], pointCol[4];
         glm::vec4 point[4], vPos[RenderQueue::kMaxLights], vCol[RenderQueue::kMaxLights];
         int nd = 0, np = 0, nv = 0;
+        float dirShadow[2] = {0.0f, 0.0f};
+        bool shadowed = false;
         for (int i = 0; i < n; ++i) {
             const Light& l = *picks[i].light;
             const glm::vec3 c = glm::vec3(l.color) * l.intensity;
             const bool dir = l.type == LightType::Directional;
             const glm::vec3 where = dir ? -l.transform()->forward() : l.transform()->position();
             if (picks[i].perPixel && dir && nd < 2) {
+                if (m_shadowActive && &l == m_shadowLight && item.renderer->receiveShadows) {
+                    dirShadow[nd] = std::clamp(l.shadowStrength, 0.0f, 1.0f);
+                    shadowed = true;
+                }
                 dirTo[nd] = where;
                 dirCol[nd++] = c;
             } else if (picks[i].perPixel && !dir && np < 4) {
@@ -574,9 +632,10 @@ void GlRenderer::DrawMeshes(const Camera& cam) {
                 vCol[nv++] = glm::vec4(c, l.range);
             }
         }
-        const LitProgram* p = Lit(m.keywordMask(), nd, np);
+        const int taps = shadowed ? m_shadowTaps : 0;
+        const LitProgram* p = Lit(m.keywordMask(), nd, np, taps);
         if (!p) continue;
-        const uint32_t combo = VariantKey(0, nd, np);
+        const uint32_t combo = VariantKey(0, nd, np, taps);
         if (std::find(m_lightCombos.begin(), m_lightCombos.end(), combo) == m_lightCombos.end())
             m_lightCombos.push_back(combo);
         if (p != bound) {
@@ -584,8 +643,14 @@ void GlRenderer::DrawMeshes(const Camera& cam) {
             glUniformMatrix4fv(p->viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
             glUniform3fv(p->cameraPos, 1, glm::value_ptr(eye));
             glUniform3fv(p->ambient, 1, glm::value_ptr(ambient));
+            if (taps) {
+                glUniformMatrix4fv(p->shadowMatrix, 1, GL_FALSE, glm::value_ptr(m_shadowMatrix));
+                glUniform1f(p->shadowNormalOffset, m_shadowNormalOffset);
+                glUniform2f(p->shadowTexel, 1.0f / static_cast<float>(m_shadowSize), 1.0f / static_cast<float>(m_shadowSize));
+            }
             bound = p;
         }
+        if (taps) glUniform1fv(p->dirShadow, 2, dirShadow);
         if (nd) {
             glUniform3fv(p->dirToLight, nd, glm::value_ptr(dirTo[0]));
             glUniform3fv(p->dirColor, nd, glm::value_ptr(dirCol[0]));
@@ -630,6 +695,141 @@ void GlRenderer::DrawMeshes(const Camera& cam) {
         m_stats.triangles += me->indexCount / 3;
     }
     glBindVertexArray(0);
+}
+
+// =============================================================================
+// Shadows
+// =============================================================================
+
+void GlRenderer::EnsureShadowMap(int size) {
+    if (m_shadowTex && m_shadowSize == size) return;
+    if (m_shadowFbo) glDeleteFramebuffers(1, &m_shadowFbo);
+    if (m_shadowTex) glDeleteTextures(1, &m_shadowTex);
+    m_shadowSize = size;
+    glGenTextures(1, &m_shadowTex);
+    glBindTexture(GL_TEXTURE_2D, m_shadowTex);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_BORDER);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_BORDER);
+    const float border[4] = {1.0f, 1.0f, 1.0f, 1.0f};  // beyond the map: in the light
+    glTexParameterfv(GL_TEXTURE_2D, GL_TEXTURE_BORDER_COLOR, border);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+    glGenFramebuffers(1, &m_shadowFbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, m_shadowFbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, m_shadowTex, 0);
+    glDrawBuffer(GL_NONE);
+    glReadBuffer(GL_NONE);
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+        Log::Error("GlRenderer: the shadow map is incomplete at " + std::to_string(size));
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+bool GlRenderer::RenderShadows(const Camera& cam) {
+    const QualityPreset& q = Preset();
+    const int quality = QualitySettings::GetQualityLevel();
+    const float nearZ = cam.nearClipPlane;
+    const float farZ = std::min(cam.farClipPlane, QualitySettings::shadowDistance());
+    if (!q.shadowMapSize || farZ <= nearZ) return false;
+
+    // The shadow light: the brightest directional one that casts (as PickLights ranks).
+    const Light* sun = nullptr;
+    float best = 0.0f;
+    for (const Light* l : Light::Enabled()) {
+        if (l->type != LightType::Directional || l->shadows == LightShadows::None || l->intensity <= 0.0f ||
+            l->shadowStrength <= 0.0f || !l->PerPixelAt(quality))
+            continue;
+        const glm::vec3 c(l->color);
+        const float brightness = l->intensity * std::max({c.r, c.g, c.b});
+        if (brightness > best) {
+            best = brightness;
+            sun = l;
+        }
+    }
+    if (!sun) return false;
+
+    // A sphere round the view out to the shadow distance: its size does not change as
+    // the camera turns, and snapping its centre to texels keeps the edges still.
+    glm::vec3 corners[8];
+    glm::vec3 centre(0.0f);
+    for (int i = 0; i < 8; ++i) {
+        corners[i] = cam.ViewportToWorldPoint({static_cast<float>(i & 1), static_cast<float>((i >> 1) & 1),
+                                               (i & 4) ? farZ : nearZ});
+        centre += corners[i] * 0.125f;
+    }
+    float radius = 0.0f;
+    for (const glm::vec3& c : corners) radius = std::max(radius, glm::length(c - centre));
+    radius = std::ceil(radius * 16.0f) / 16.0f;
+
+    const glm::vec3 f = glm::normalize(sun->transform()->forward());
+    const glm::vec3 up = std::abs(f.y) > 0.99f ? glm::vec3(0, 0, 1) : glm::vec3(0, 1, 0);
+    const glm::mat4 rot = glm::lookAt(glm::vec3(0.0f), f, up);  // light space: looks along -Z
+    glm::vec3 c = glm::vec3(rot * glm::vec4(centre, 1.0f));
+    const float texel = 2.0f * radius / static_cast<float>(q.shadowMapSize);
+    c.x = std::floor(c.x / texel) * texel;
+    c.y = std::floor(c.y / texel) * texel;
+
+    // Casters inside the map's square; those nearer the light than the sphere still
+    // cast into it, so the depth range reaches up to them.
+    float zTop = c.z + radius, zBottom = c.z - radius;
+    m_casters.clear();
+    m_casterModels.clear();
+    for (const MeshRenderer* r : MeshRenderer::Enabled()) {
+        if (!r->castShadows || !r->mesh || !r->sharedMaterial() || r->mesh->triangles().empty()) continue;
+        if (!(sun->cullingMask & (1u << (r->layer() & 31)))) continue;
+        const glm::mat4& model = r->transform()->localToWorldMatrix();
+        const Bounds ls = r->mesh->bounds().Transformed(model).Transformed(rot);
+        const glm::vec3 mn = ls.min(), mx = ls.max();
+        if (mx.x < c.x - radius || mn.x > c.x + radius || mx.y < c.y - radius || mn.y > c.y + radius ||
+            mx.z < zBottom)
+            continue;
+        zTop = std::max(zTop, mx.z);
+        m_casters.push_back(r);
+        m_casterModels.push_back(model);
+    }
+    if (m_casters.empty()) return false;
+
+    const glm::mat4 proj = glm::ortho(c.x - radius, c.x + radius, c.y - radius, c.y + radius, -(zTop + 0.5f),
+                                      -(zBottom - 0.5f));
+    const glm::mat4 lightViewProj = proj * rot;
+    const glm::mat4 toMap = glm::translate(glm::mat4(1.0f), glm::vec3(0.5f)) * glm::scale(glm::mat4(1.0f), glm::vec3(0.5f));
+    m_shadowMatrix = toMap * lightViewProj;
+    m_shadowNormalOffset = texel * 1.5f;
+    m_shadowTaps = sun->shadows == LightShadows::Soft ? q.softShadowTaps : 1;
+    m_shadowLight = sun;
+
+    EnsureShadowMap(q.shadowMapSize);
+    glBindFramebuffer(GL_FRAMEBUFFER, m_shadowFbo);
+    glViewport(0, 0, m_shadowSize, m_shadowSize);
+    glDisable(GL_SCISSOR_TEST);
+    glDisable(GL_BLEND);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
+    glDepthMask(GL_TRUE);
+    glClearDepth(1.0);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    // Both sides cast (a one-sided ground or wall still throws its shadow), pushed
+    // back a little so lit surfaces do not shadow themselves.
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(1.5f, 2.0f);
+    glUseProgram(m_shadowProgram.id);
+    for (size_t i = 0; i < m_casters.size(); ++i) {
+        MeshEntry* me = EnsureMesh(*m_casters[i]->mesh);
+        if (!me) continue;
+        const glm::mat4 mvp = lightViewProj * m_casterModels[i];
+        glUniformMatrix4fv(m_shadowProgram.a, 1, GL_FALSE, glm::value_ptr(mvp));
+        glBindVertexArray(me->vao);
+        glDrawElements(GL_TRIANGLES, me->indexCount, GL_UNSIGNED_INT, nullptr);
+        ++m_stats.shadowCasters;
+        m_stats.shadowTriangles += me->indexCount / 3;
+    }
+    glBindVertexArray(0);
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    return true;
 }
 
 void GlRenderer::DrawParticles(const Camera& cam) {

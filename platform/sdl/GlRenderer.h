@@ -21,10 +21,16 @@
 //   window it first draws the same, unchanged state there again. So captures never
 //   depend on the window, and their alpha is always 255.
 // - Quality levels (read every frame; see QualitySettings.h for what each buys):
-//   scene scale, MSAA samples, texture filtering, and Auto lights per vertex at 0.
-// - The lit shader is compiled per keyword set and per count of per-pixel lights,
-//   when first drawn or by ShaderVariantCollection::WarmUp (which compiles each
-//   listed keyword set for every light count drawn so far, and for one sun).
+//   scene scale, MSAA samples, texture filtering, the sun's shadow map, and Auto
+//   lights per vertex at 0.
+// - Shadows: per camera, before its meshes, the shadow light (Light.h) draws the
+//   casters' depth into a map fitted to a sphere round the camera's view out to the
+//   shadow distance, snapped to whole texels so it does not shimmer as the camera
+//   moves. Receivers lit by that light per pixel look it up (hardware-filtered).
+// - The lit shader is compiled per keyword set, count of per-pixel lights and shadow
+//   filter, when first drawn or by ShaderVariantCollection::WarmUp (which
+//   compiles each listed keyword set for every light count drawn so far, and for one
+//   sun, with the current level's shadow filters too).
 // - Textures are uploaded on first use (all of it, with a mip chain when
 //   Texture2D::mipmaps), then only the region Texture2D::TakeUploadRegion hands over,
 //   mip levels of that region included. Meshes re-upload when their version changes.
@@ -59,6 +65,8 @@ struct GlFrameStats {
     int triangles = 0;
     int particles = 0;
     uint64_t texelsUploaded = 0;
+    int shadowCasters = 0;    // draws into the shadow map (not in drawCalls)
+    int shadowTriangles = 0;  // not in triangles
 };
 
 class GlRenderer final : public rw::Renderer {
@@ -86,7 +94,10 @@ public:
     float anisotropy() const { return m_anisotropy; }
     bool SupportsFormat(RenderTextureFormat format) const;
     int compiledVariantCount() const { return static_cast<int>(m_lit.size()); }
-    bool IsVariantCompiled(uint32_t keywordMask, int pixelDirectional, int pixelPoint) const;
+    // shadowTaps: 0 without shadows, else 1 or 4 filter taps.
+    bool IsVariantCompiled(uint32_t keywordMask, int pixelDirectional, int pixelPoint, int shadowTaps = 0) const;
+    // The side of the shadow map the last camera drew, 0 when it drew none.
+    int shadowMapSize() const { return m_shadowActive ? m_shadowSize : 0; }
     // True when the last frame went straight to the window (no output copy).
     bool lastFrameDirect() const { return m_lastDirect; }
     const GlFrameStats& lastFrameStats() const { return m_stats; }
@@ -103,6 +114,7 @@ private:
         GLint model, viewProj, normalMatrix, mainST, decalST;
         GLint dirToLight, dirColor, pointLight, pointColor, vertexCount, vertexPos, vertexColor;
         GLint color, ambient, cameraPos, gloss, exponent, decalColor, emission, decalEmission;
+        GLint shadowMatrix, shadowNormalOffset, shadowTexel, dirShadow;
     };
     struct SimpleProgram {
         GLuint id = 0;
@@ -122,14 +134,18 @@ private:
         uint64_t lastUsed = 0;
     };
     struct Target {
-        GLuint fbo = 0, color = 0, depth = 0;  // color: texture (output) or renderbuffer (MSAA)
+        GLuint fbo = 0, color = 0, depth = 0;  // color: a texture, or a renderbuffer when multisampled
         int width = 0, height = 0;
+        bool colorIsTexture = true;
     };
 
-    const LitProgram* Lit(uint32_t keywordMask, int pixelDirectional, int pixelPoint);
+    const LitProgram* Lit(uint32_t keywordMask, int pixelDirectional, int pixelPoint, int shadowTaps = 0);
+    bool RenderShadows(const Camera& camera);
+    void EnsureShadowMap(int size);
     void ConfigureTargets();
     void EnsureOutputTarget();
-    void DestroyTarget(Target& t, bool colorIsTexture);
+    void DestroyTarget(Target& t);
+    void CreateColorTarget(Target& t, int width, int height, bool depth);
     void RenderInto(GLuint outputFbo);
     void DrawCamera(const Camera& camera, GLuint fbo, bool first);
     void DrawMeshes(const Camera& camera);
@@ -147,7 +163,18 @@ private:
     // Programs: lit ones keyed by keywords | directional count << 3 | point count << 5.
     std::unordered_map<uint32_t, LitProgram> m_lit;
     std::vector<uint32_t> m_lightCombos;  // light-count parts of keys drawn so far
-    SimpleProgram m_overlayProgram, m_particleProgram;
+    SimpleProgram m_overlayProgram, m_particleProgram, m_shadowProgram;
+
+    // The sun's shadow map, as drawn for the camera being drawn.
+    GLuint m_shadowFbo = 0, m_shadowTex = 0;
+    int m_shadowSize = 0;
+    int m_shadowTaps = 1;
+    bool m_shadowActive = false;
+    const Light* m_shadowLight = nullptr;
+    glm::mat4 m_shadowMatrix{1.0f};
+    float m_shadowNormalOffset = 0.0f;
+    std::vector<const MeshRenderer*> m_casters;
+    std::vector<glm::mat4> m_casterModels;
 
     // Targets. The scene target is separate only when it is multisampled or scaled.
     // The output is the window itself when the window's drawable has the render

@@ -1,7 +1,8 @@
 // GLSL sources of the GL renderer (3.3 core), kept as C++ raw strings so the
 // executable needs no shader files. The lit shader is compiled once per keyword set
 // ("#define EMISSION", "#define DECAL", "#define DECAL_EMISSION" prepended) and
-// per-pixel light count ("#define NUM_DIR n", "#define NUM_POINT m").
+// per-pixel light count ("#define NUM_DIR n", "#define NUM_POINT m"), and with
+// "#define SHADOWS" and "#define SHADOW_TAPS 1|4" where it receives the sun's shadow.
 #pragma once
 
 namespace rw::sdl::shaders {
@@ -45,6 +46,11 @@ out vec2 vUvMain;
 out vec2 vUvMesh;
 out vec2 vUvDecal;
 out vec3 vVertexLight;
+#ifdef SHADOWS
+uniform mat4 uShadowMatrix;        // world to shadow-map coordinates (0..1)
+uniform float uShadowNormalOffset; // pushes the lookup off the surface: no acne
+out vec3 vShadowPos;
+#endif
 
 void main() {
     vec4 world = uModel * vec4(aPosition, 1.0);
@@ -67,6 +73,9 @@ void main() {
         }
     }
     vVertexLight = light;
+#ifdef SHADOWS
+    vShadowPos = (uShadowMatrix * vec4(world.xyz + n * uShadowNormalOffset, 1.0)).xyz;
+#endif
     gl_Position = uViewProj * world;
 }
 )";
@@ -93,6 +102,24 @@ uniform vec4 uDecalEmission;
 
 out vec4 fragColor;
 
+#ifdef SHADOWS
+in vec3 vShadowPos;
+uniform sampler2DShadow uShadowMap;
+uniform vec2 uShadowTexel;   // one texel of the map
+uniform float uDirShadow[2]; // how much a shadow takes from each directional light
+// 1 in the light, 0 in shadow; outside the map (border depth 1) in the light.
+float SunVisibility() {
+    vec3 p = vec3(vShadowPos.xy, min(vShadowPos.z, 1.0));
+#if SHADOW_TAPS > 1
+    vec2 t = uShadowTexel * 0.75;
+    return 0.25 * (texture(uShadowMap, p + vec3(-t.x, -t.y, 0.0)) + texture(uShadowMap, p + vec3(t.x, -t.y, 0.0)) +
+                   texture(uShadowMap, p + vec3(-t.x, t.y, 0.0)) + texture(uShadowMap, p + vec3(t.x, t.y, 0.0)));
+#else
+    return texture(uShadowMap, p);
+#endif
+}
+#endif
+
 // Schlick's stand-in for pow(x, n): one division instead of exp and log.
 float Highlight(float x) { return x / (uExponent - uExponent * x + x); }
 
@@ -117,11 +144,18 @@ void main() {
     vec3 v = normalize(uCameraPos - vWorldPos);
 #endif
 #if NUM_DIR > 0
+#ifdef SHADOWS
+    float sunVisible = SunVisibility();
+#endif
     for (int i = 0; i < NUM_DIR; ++i) {
         vec3 l = uDirToLight[i];
+        vec3 c = uDirColor[i];
+#ifdef SHADOWS
+        c *= 1.0 - uDirShadow[i] * (1.0 - sunVisible);
+#endif
         float ndl = dot(n, l);
-        diffuse += uDirColor[i] * max(ndl, 0.0);
-        spec += uDirColor[i] * Highlight(max(dot(n, normalize(l + v)), 0.0)) * float(ndl > 0.0);
+        diffuse += c * max(ndl, 0.0);
+        spec += c * Highlight(max(dot(n, normalize(l + v)), 0.0)) * float(ndl > 0.0);
     }
 #endif
 #if NUM_POINT > 0
@@ -144,6 +178,17 @@ void main() {
 #endif
     fragColor = vec4(color, 1.0);
 }
+)";
+
+// Depth only, from the sun: the shadow map.
+inline constexpr const char* kShadowVertex = R"(
+layout(location = 0) in vec3 aPosition;
+uniform mat4 uMvp;
+void main() { gl_Position = uMvp * vec4(aPosition, 1.0); }
+)";
+
+inline constexpr const char* kShadowFragment = R"(
+void main() {}
 )";
 
 inline constexpr const char* kOverlayVertex = R"(

@@ -116,13 +116,10 @@ std::unique_ptr<SdlWindow> SdlWindow::Create(const WindowOptions& options) {
     w->UpdateSize();
 
     SdlWindow* self = w.get();
-    static bool lastScreenFull = false;
-    lastScreenFull = Screen::fullScreen();
+    Screen::ReportFullScreen(w->fullScreen());
     w->m_resolutionListener = Screen::resolutionChanged().AddListener([self](int, int) {
         // Only a change of the game's own full-screen wish switches the window.
-        if (Screen::fullScreen() == lastScreenFull) return;
-        lastScreenFull = Screen::fullScreen();
-        self->SetFullScreen(lastScreenFull);
+        if (Screen::fullScreen() != self->fullScreen()) self->SetFullScreen(Screen::fullScreen());
     });
     return w;
 }
@@ -153,6 +150,7 @@ void SdlWindow::SetFullScreen(bool full) {
     if (full == fullScreen()) return;
     if (SDL_SetWindowFullscreen(m_window, full ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0)
         Log::Warning(std::string("SdlWindow: cannot switch full screen (") + SDL_GetError() + ")");
+    Screen::ReportFullScreen(fullScreen());  // F11 as much as the game's own wish
     UpdateSize();
 }
 

@@ -3,6 +3,7 @@
 // renderer's overlay pass, and PNG captures.
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 
 #include <gtest/gtest.h>
 #include <stb/stb_image.h>
@@ -186,7 +187,7 @@ TEST_F(RendererTest, NullRendererRunsTheOverlayAtTheRenderResolution) {
     EXPECT_FALSE(renderer.CaptureFrame(shot));
 }
 
-TEST(FrameCapture, PngHasTheTopRowFirstAndMeanAveragesARegion) {
+TEST(FrameCapture, PngHasTheTopRowFirstLoadsBackAsATextureAndMeanAveragesARegion) {
     rw::FrameCapture shot;
     shot.width = 4;
     shot.height = 2;
@@ -205,7 +206,16 @@ TEST(FrameCapture, PngHasTheTopRowFirstAndMeanAveragesARegion) {
     EXPECT_EQ(data[2], 255);       // first pixel of the file: top-left, blue
     EXPECT_EQ(data[4 * 4], 255);   // second row: red
     stbi_image_free(data);
+    // And back as a texture: bottom row first again.
+    std::optional<rw::Texture2D> tex = rw::Texture2D::FromFile(file);
+    ASSERT_TRUE(tex.has_value());
+    EXPECT_EQ(tex->name(), "rw_capture_test");
+    EXPECT_EQ(tex->width(), 4);
+    EXPECT_EQ(tex->height(), 2);
+    EXPECT_EQ(tex->GetPixel(0, 0), (rw::Color32{255, 0, 0, 255}));
+    EXPECT_EQ(tex->GetPixel(3, 1), (rw::Color32{0, 255, 0, 255}));
     std::filesystem::remove(file);
+    EXPECT_FALSE(rw::Texture2D::FromFile(file).has_value());
 
     rw::MemoryLogSink log;
     EXPECT_FALSE(shot.WritePng("/nonexistent-dir/x.png"));

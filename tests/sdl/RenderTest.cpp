@@ -1,13 +1,17 @@
 // Rendered frames on the offscreen driver, judged by pixel statistics with
 // tolerances: the sky, lit versus unlit faces, pixel versus vertex lights, the dirt
-// layer, emission, particles, render resolution and quality, texture sub-region
-// uploads (mip levels included) and the format and warm-up reports.
+// layer, emission, the sun's shadows, particles, render resolution and quality, filled
+// images, texture sub-region uploads (mip levels included) and the format and
+// warm-up reports.
 #include <algorithm>
 #include <cmath>
 #include <string>
 
 #include "engine/ParticleRenderer.h"
 #include "engine/Resources.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
 #include "tests/sdl/GlTestSupport.h"
 
 namespace {
@@ -238,6 +242,54 @@ TEST_F(GlTest, RenderResolutionSizesTheFrameAndQualityZeroHalvesTheScene) {
     EXPECT_GT(renderer->msaaSamples(), 1);
 }
 
+struct ShadowCase {
+    const char* name;
+    int quality;
+    rw::LightShadows shadows;
+    bool groundReceives, boxCasts, shadowed;
+};
+
+void PrintTo(const ShadowCase& c, std::ostream* os) { *os << c.name; }
+
+class SunShadowTest : public GlTest, public ::testing::WithParamInterface<ShadowCase> {};
+
+TEST_P(SunShadowTest, ABoxAboveTheGroundShadowsItWhereQualityLightAndRendererAllowIt) {
+    const ShadowCase& c = GetParam();
+    rw::QualitySettings::SetQualityLevel(c.quality);
+    TopDownCamera();
+    rw::MeshRenderer* ground = MakeRenderer(rw::ProceduralMesh::Plane(12, 12, 1), Flat({0.8f, 0.8f, 0.8f, 1}));
+    ground->receiveShadows = c.groundReceives;
+    rw::MeshRenderer* box =
+        MakeRenderer(rw::ProceduralMesh::Box({0.6f, 0.6f, 0.6f}), Flat({0.8f, 0.8f, 0.8f, 1}), {0, 2, 0});
+    box->castShadows = c.boxCasts;
+    // Down at 60 degrees towards +Z: the box's shadow falls about 1.15 m up the screen.
+    rw::Light* sun = MakeLight(rw::LightType::Directional, {}, {60, 0, 0}, 1.0f);
+    sun->shadows = c.shadows;
+    rw::FrameCapture shot = Render();
+    const int offset = 36;  // 1.15 m on the ground in pixels
+    const float behind = Luma(shot.Mean({kW / 2 - 5, kH / 2 + offset - 5, 10, 10}));
+    const float before = Luma(shot.Mean({kW / 2 - 5, kH / 2 - offset - 5, 10, 10}));
+    // In the sun: 0.8 * (0.2 ambient + sin 60) * 255 ~ 217; in shadow ambient only ~ 41.
+    EXPECT_NEAR(before, 217, 12);
+    if (c.shadowed)
+        EXPECT_NEAR(behind, 41, 10);
+    else
+        EXPECT_NEAR(behind, before, 3);
+    EXPECT_EQ(renderer->shadowMapSize() > 0, c.quality >= 2 && c.shadows != rw::LightShadows::None);
+    EXPECT_EQ(renderer->lastFrameStats().triangles, 2 + 12) << "shadow draws count apart";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Shadows, SunShadowTest,
+    ::testing::Values(ShadowCase{"High", 2, rw::LightShadows::Soft, true, true, true},
+                      ShadowCase{"UltraHard", 3, rw::LightShadows::Hard, true, true, true},
+                      ShadowCase{"UltraSoft", 3, rw::LightShadows::Soft, true, true, true},
+                      ShadowCase{"MediumHasNone", 1, rw::LightShadows::Soft, true, true, false},
+                      ShadowCase{"LightCastsNone", 3, rw::LightShadows::None, true, true, false},
+                      ShadowCase{"GroundReceivesNone", 2, rw::LightShadows::Soft, false, true, false},
+                      ShadowCase{"BoxCastsNone", 2, rw::LightShadows::Soft, true, false, false}),
+    [](const ::testing::TestParamInfo<ShadowCase>& info) { return std::string(info.param.name); });
+
 TEST_F(GlTest, MultisamplingSmoothsEdges) {
     // A white box edge on black: with MSAA the edge has in-between shades.
     MakeCamera({0, 0, 0}, {0, 0, 0});
@@ -299,6 +351,45 @@ TEST_F(OverlayTest, SubRegionUpdateUploadsAndChangesOnlyThatRegion) {
     EXPECT_EQ(changed, 48);
     EXPECT_EQ(changedOutside, 0);
     EXPECT_EQ(after.At(10 + 17, 20 + 25), (rw::Color32{255, 0, 0, 255}));
+}
+
+TEST_F(GlTest, FilledImagesCoverTheirFillOfTheRectInTheFrame) {
+    rw::GameObject* canvasGo = rw::GameObject::Create("Canvas");
+    canvasGo->AddComponent<rw::Canvas>()->referenceResolution = {kW, kH};  // a unit is a pixel
+    rw::GameObject* go = rw::GameObject::Create("Bar", canvasGo->transform());
+    auto* img = go->AddComponent<rw::Image>();
+    auto* rt = go->GetComponent<rw::RectTransform>();
+    if (!rt) rt = go->AddComponent<rw::RectTransform>();
+    rt->anchorMin = rt->anchorMax = rt->pivot = {0, 0};
+    rt->anchoredPosition = {40, 40};
+    rt->sizeDelta = {160, 100};
+    img->type = rw::Image::Type::Filled;
+
+    using M = rw::Image::FillMethod;
+    struct Case {
+        M method;
+        int origin;
+        float amount;
+        rw::PixelRect full, empty;  // parts of the rect that must be all filled / all clear
+    } cases[] = {
+        {M::Horizontal, 0, 0.25f, {42, 42, 36, 96}, {82, 42, 116, 96}},
+        {M::Horizontal, 1, 0.25f, {162, 42, 36, 96}, {42, 42, 116, 96}},
+        {M::Vertical, 1, 0.5f, {42, 92, 156, 46}, {42, 42, 156, 46}},
+        {M::Radial360, static_cast<int>(rw::Image::Origin360::Bottom), 0.25f, {42, 42, 76, 46}, {122, 42, 76, 96}},
+        {M::Radial360, static_cast<int>(rw::Image::Origin360::Bottom), 0.75f, {42, 42, 76, 96}, {124, 42, 74, 46}},
+    };
+    for (const Case& c : cases) {
+        img->fillMethod = c.method;
+        img->fillOrigin = c.origin;
+        img->fillAmount = c.amount;
+        rw::FrameCapture shot = Render();
+        int lit = 0;
+        for (int y = 40; y < 140; ++y)
+            for (int x = 40; x < 200; ++x) lit += shot.At(x, y).r > 127;
+        EXPECT_NEAR(lit / (160.0f * 100.0f), c.amount, 0.02f) << "method " << static_cast<int>(c.method);
+        EXPECT_GT(shot.Mean(c.full).r, 254.0f) << "method " << static_cast<int>(c.method);
+        EXPECT_LT(shot.Mean(c.empty).r, 1.0f) << "method " << static_cast<int>(c.method);
+    }
 }
 
 TEST_F(GlTest, RegionUpdatesKeepMipLevelsEqualToAFullRebuild) {

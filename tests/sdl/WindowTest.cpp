@@ -1,6 +1,7 @@
 // The window's event pump on the offscreen driver: SDL events become rw::Input state
 // (keys, the mouse in render-target pixels, touches, gamepad axes), focus changes
-// reach behaviours, and closing the window asks the runtime to quit.
+// reach behaviours, F11 and the game switch full screen, and closing the window asks
+// the runtime to quit.
 #include "engine/Input.h"
 #include "tests/sdl/GlTestSupport.h"
 
@@ -166,6 +167,26 @@ TEST_F(WindowTest, FocusReachesBehavioursAndLosingItLiftsKeys) {
     window->PumpEvents();
     EXPECT_EQ(rec->focus, (std::vector<bool>{false, true}));
     EXPECT_TRUE(runtime->HasFocus());
+}
+
+TEST_F(WindowTest, F11AndTheGamesWishSwitchFullScreenAndScreenFollows) {
+    ASSERT_FALSE(window->fullScreen());
+    Key(SDLK_F11, true);
+    Key(SDLK_F11, false);
+    window->PumpEvents();
+    EXPECT_TRUE(window->fullScreen());
+    EXPECT_TRUE(rw::Screen::fullScreen()) << "the game reads the mode F11 chose";
+
+    // The game asking for a windowed frame leaves full screen again.
+    rw::Screen::SetResolution(kW, kH, false);
+    EXPECT_FALSE(window->fullScreen());
+    rw::Screen::SetResolution(kW, kH, true);
+    EXPECT_TRUE(window->fullScreen());
+    Key(SDLK_F11, true);
+    window->PumpEvents();
+    EXPECT_FALSE(window->fullScreen());
+    EXPECT_FALSE(rw::Screen::fullScreen());
+    rw::Screen::SetResolution(kW, kH, false);  // as the next test expects
 }
 
 TEST_F(WindowTest, ClosingTheWindowAsksTheRuntimeToQuit) {
