@@ -19,6 +19,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include "app/Autoplay.h"
 #include "content/Scenes.h"
 #include "kits/services/ServiceOptions.h"
 #include "engine/DeviceInfo.h"
@@ -48,7 +49,10 @@ struct Options {
     std::string language;
     std::string appVersion;
     std::vector<std::string> noFormats;
-    std::vector<std::string> serviceOptions;  // "path=value" onto the service stand-ins
+    std::vector<std::string> serviceOptions;
+    bool autoplay = false;
+    float autoplaySeconds = 600.0f;
+    bool autoplayVerbose = false;  // "path=value" onto the service stand-ins
 };
 
 rw::RenderTextureFormat ParseFormat(const std::string& s) {
@@ -92,6 +96,10 @@ int main(int argc, char** argv) {
     app.add_option("--app-version", o.appVersion, "Pretend the app has this version");
     app.add_option("--no-texture-format", o.noFormats, "Pretend a render-texture format is unsupported")
         ->check(CLI::IsMember({"ARGBHalf", "ARGB4444", "ARGB32"}));
+    app.add_flag("--autoplay", o.autoplay, "Let the bot play the level until its objective completes (exit 0) or it gives up");
+    app.add_option("--autoplay-seconds", o.autoplaySeconds, "Game seconds the bot may take before giving up (default 600)")
+        ->check(CLI::PositiveNumber);
+    app.add_flag("--autoplay-verbose", o.autoplayVerbose, "Print what the bot is doing once a second");
     app.add_option("--service", o.serviceOptions,
                    "Set a service stand-in option, e.g. network.interstitial.fillRate=0.5 (repeatable; "
                    "same names as services.json in the data directory)");
@@ -134,6 +142,8 @@ int main(int argc, char** argv) {
         return Fail("--scene: no scene named \"" + o.scene + "\"", 2);
 
     const float fixedStep = 1.0f / 60.0f;
+    std::unique_ptr<app::Autoplay> bot;
+    if (o.autoplay) bot = std::make_unique<app::Autoplay>(app::AutoplayOptions{.timeLimit = o.autoplaySeconds, .verbose = o.autoplayVerbose});
     auto keepGoing = [&](int frame) { return (o.frames < 0 || frame < o.frames) && !runtime.QuitRequested(); };
 
     if (o.headless) {
@@ -141,13 +151,20 @@ int main(int argc, char** argv) {
         runtime.SetRenderCallback([&] { renderer.RenderFrame(); });
         rw::SceneManager::LoadScene(o.scene);
         rw::FramePacer pacer;
+        int code = 0;
         for (int frame = 0; keepGoing(frame); ++frame) {
             runtime.Step(fixedStep);
-            if (o.frames < 0) pacer.Wait(rw::Application::EffectiveFrameRate());
+            if (bot && bot->Tick()) {
+                code = bot->exitCode();
+                break;
+            }
+            // The bot plays as fast as the machine goes; a person watches in real time.
+            if (o.frames < 0 && !bot) pacer.Wait(rw::Application::EffectiveFrameRate());
         }
+        if (bot && !bot->finished()) code = 1;  // stopped by --frames before the objective
         runtime.SetRenderCallback(nullptr);
         rw::Log::Info("rinseworks: ran " + std::to_string(rw::Time::frameCount()) + " frames of \"" + o.scene + "\" headless");
-        return 0;
+        return code;
     }
 
     if (o.offscreen) {
@@ -195,9 +212,10 @@ int main(int argc, char** argv) {
             runtime.Step(frame == 0 ? fixedStep : dt);
             pacer.Wait(rw::Application::EffectiveFrameRate());
         }
+        if (bot && bot->Tick()) break;
     }
 
-    int code = 0;
+    int code = bot ? (bot->finished() ? bot->exitCode() : 1) : 0;
     if (!o.screenshot.empty()) {
         rw::FrameCapture shot;
         if (!renderer->CaptureFrame(shot) || !shot.WritePng(o.screenshot)) {

@@ -223,7 +223,7 @@ void BuildWashYard(rw::Scene) {
     GameObject* van = Solid("Van", Props::VanBody(),
                             Grimy("Van Paint", {0.92f, 0.93f, 0.95f, 1.0f}, {0.38f, 0.29f, 0.18f, 1.0f}, 0.55f, 3),
                             {0.0f, 0.0f, 1.0f}, 0.0f);
-    Paint3D_ObjectToBeWashed* vanWash = MakeWashable(van, "Van", "Metal", 1024, 1024, 11, 90.0f);
+    Paint3D_ObjectToBeWashed* vanWash = MakeWashable(van, "Van", "Metal", 1024, 1024, 11, 75.0f);
     GameObject* wheels = Solid("Van Wheels", Props::VanWheels(), Surface("Rubber", {0.12f, 0.12f, 0.13f, 1.0f}, 0.1f),
                                {0.0f, 0.0f, 1.0f}, 0.0f, van->transform());
     (void)wheels;

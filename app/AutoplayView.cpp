@@ -1,0 +1,165 @@
+// The bot's eyes: reads the level's washable objects, their dirt and the controls.
+#include "app/AutoplayView.h"
+
+#include <algorithm>
+
+#include "content/WashYard.h"
+#include "engine/Camera.h"
+#include "engine/Collider.h"
+#include "engine/GameObject.h"
+#include "engine/Layers.h"
+#include "engine/Physics.h"
+#include "engine/Runtime.h"
+#include "engine/Transform.h"
+#include "game/gameplay/UIManager.h"
+#include "game/washing/Paint3D_AlphaChannelCounter.h"
+#include "game/washing/Paint3D_ObjectToBeWashed.h"
+#include "game/washing/Paint3D_OurMainObjective.h"
+#include "game/washing/SpraySwitching.h"
+#include "game/washing/WM_Spray.h"
+#include "kits/fps/FirstPersonController.h"
+#include "kits/paint/ParticlePaintHit.h"
+#include "kits/paint/Paintable.h"
+
+namespace app {
+
+namespace {
+
+// Dirt points are looked at on a grid of every 16th texel: enough to find what is
+// left, cheap enough to look every frame.
+constexpr int kStride = 16;
+
+uint32_t SightMask() { return ~rw::LayerMask::GetMask({"Player"}); }
+
+bool BelongsTo(const rw::Collider* collider, const Paint3D_ObjectToBeWashed* object) {
+    if (!collider || !object) return false;
+    for (const rw::Transform* t = collider->transform(); t; t = t->parent())
+        if (t == object->transform()) return true;
+    return false;
+}
+
+glm::vec3 CenterOf(const Paint3D_ObjectToBeWashed* object) {
+    if (auto* p = object->GetComponent<rw::paint::Paintable>()) return p->bounds().center;
+    return object->transform()->position();
+}
+
+} // namespace
+
+bool ReadLevel(LevelView& level, std::string& missing) {
+    level = LevelView{};
+    // The level's objective: today the development yard's; the game's levels join here.
+    const Paint3D_OurMainObjective* objective = nullptr;
+    if (auto* yard = rw::FindObjectOfType<content::WashYardLevel>()) objective = &yard->objective;
+    if (!objective) {
+        missing = "no level objective in the scene";
+        return false;
+    }
+    for (const auto& ref : objective->m_WashingObjects) {
+        Paint3D_ObjectToBeWashed* o = ref.Get();
+        if (!o) continue;
+        ObjectView v;
+        v.name = o->ObjectName;
+        v.object = o;
+        v.target = o->TargetWashPercentage;
+        v.done = o->isCleaned();
+        if (const Paint3D_AlphaChannelCounter* c = o->alphaCounter.Get()) v.percent = c->WashedPercentage;
+        level.objects.push_back(v);
+    }
+    if (level.objects.empty()) {
+        missing = "the objective lists no objects to wash";
+        return false;
+    }
+    level.overall = objective->finalPercent;
+    level.complete = objective->isCompleted;
+
+    Controls& c = level.controls;
+    auto* fp = rw::FindObjectOfType<rw::fps::FirstPersonController>();
+    UIManager* ui = UIManager::Instance();
+    if (!fp || !fp->playerCamera || !ui) {
+        missing = "no player with a camera and in-game controls";
+        return false;
+    }
+    c.body = fp->gameObject();
+    c.camera = fp->playerCamera.Get();
+    c.joystick = ui->JoyStick.Get();
+    c.lookPad = ui->TouchField.Get();
+    c.sprayButton = ui->SprayToggleBtn.Get();
+    c.sprayShowsOn = ui->SprayON && ui->SprayON->activeInHierarchy();
+    c.walkSpeed = fp->walkSpeed;
+    c.horizontalSensitivity = fp->horizontalSensitivity;
+    c.verticalSensitivity = fp->verticalSensitivity;
+    if (SpraySwitching* guns = SpraySwitching::Instance())
+        if (WM_Spray* gun = guns->SelectedGun())
+            c.water = gun->gameObject()->GetComponentInChildren<rw::paint::ParticlePaintHit>();
+    if (!c.joystick || !c.lookPad || !c.sprayButton) {
+        missing = "the joystick, look pad or spray button is missing";
+        return false;
+    }
+    return true;
+}
+
+bool SpotVisible(const DirtSpot& spot, const glm::vec3& eye) {
+    const glm::vec3 to = spot.point - eye;
+    const float dist = glm::length(to);
+    if (dist < 1e-3f) return true;
+    rw::RaycastHit hit;
+    if (!rw::Physics::Raycast(eye, to / dist, hit, dist + 0.5f, SightMask())) return false;
+    return BelongsTo(hit.collider.Get(), spot.object.Get()) && hit.distance > dist - 0.3f;
+}
+
+int DirtNear(const DirtSpot& spot, float radius) {
+    const Paint3D_ObjectToBeWashed* object = spot.object.Get();
+    if (!object || object->isCleaned()) return 0;
+    static std::vector<glm::vec3> points;  // reused: the bot looks every frame
+    object->CollectDirtLeft(points, kStride / 2);
+    int n = 0;
+    for (const glm::vec3& p : points)
+        if (glm::distance(p, spot.point) < radius) ++n;
+    return n;
+}
+
+std::vector<DirtSpot> FindDirt(const LevelView& level, const glm::vec3& eye) {
+    struct Candidate {
+        float distance;
+        glm::vec3 point;
+        Paint3D_ObjectToBeWashed* object;
+    };
+    std::vector<Candidate> all;
+    std::vector<glm::vec3> points;
+    for (const ObjectView& o : level.objects) {
+        if (o.done || !o.object) continue;
+        o.object->CollectDirtLeft(points, kStride);
+        for (const glm::vec3& p : points) all.push_back({glm::distance(p, eye), p, o.object});
+    }
+    std::sort(all.begin(), all.end(), [](const Candidate& a, const Candidate& b) { return a.distance < b.distance; });
+
+    std::vector<DirtSpot> seen, hidden;
+    int casts = 0;
+    for (const Candidate& c : all) {
+        DirtSpot s;
+        s.point = c.point;
+        s.object = rw::Ref<Paint3D_ObjectToBeWashed>(c.object);
+        s.objectCenter = CenterOf(c.object);
+        if (casts < 48) {
+            ++casts;
+            rw::RaycastHit hit;
+            const glm::vec3 to = c.point - eye;
+            const float dist = glm::length(to);
+            if (dist > 1e-3f && rw::Physics::Raycast(eye, to / dist, hit, dist + 0.5f, SightMask()) &&
+                BelongsTo(hit.collider.Get(), c.object) && hit.distance > dist - 0.3f) {
+                // Dirt seen edge-on (a roof from below the eaves) takes no water: a
+                // player learns to leave it.
+                if (glm::dot(hit.normal, -to / dist) < 0.35f) continue;
+                s.normal = hit.normal;
+                seen.push_back(s);
+                continue;
+            }
+        }
+        if (hidden.size() < 64) hidden.push_back(s);
+        if (seen.size() >= 8 && hidden.size() >= 16) break;
+    }
+    seen.insert(seen.end(), hidden.begin(), hidden.end());
+    return seen;
+}
+
+} // namespace app

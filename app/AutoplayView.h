@@ -1,0 +1,76 @@
+// What the autoplay bot reads of a level: the objects to wash with their cleaned
+// percentages, where dirt is left on them, the objective's overall percentage, and
+// the controls a player touches. Nothing here changes game state.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "engine/Object.h"
+
+namespace rw {
+class Camera;
+class GameObject;
+} // namespace rw
+namespace rw::paint {
+class ParticlePaintHit;
+} // namespace rw::paint
+namespace rw::fps {
+class FixedJoystick;
+class TouchPad;
+class TouchButton;
+} // namespace rw::fps
+class Paint3D_ObjectToBeWashed;
+
+namespace app {
+
+struct ObjectView {
+    std::string name;
+    float percent = 0.0f;  // cleaned, 0..100
+    float target = 100.0f;
+    bool done = false;
+    Paint3D_ObjectToBeWashed* object = nullptr;
+};
+
+struct Controls {
+    rw::Camera* camera = nullptr;
+    rw::GameObject* body = nullptr;
+    rw::fps::FixedJoystick* joystick = nullptr;
+    rw::fps::TouchPad* lookPad = nullptr;
+    rw::fps::TouchButton* sprayButton = nullptr;
+    bool sprayShowsOn = false;  // the spray button shows the water running
+    // Where the held gun's water lands, as the splashes show it (none: not seen yet).
+    const rw::paint::ParticlePaintHit* water = nullptr;
+    float reach = 3.0f;         // metres the shortest gun's water carries, as a player learns it
+    float walkSpeed = 5.0f;
+    float horizontalSensitivity = 0.2f;
+    float verticalSensitivity = 0.2f;
+};
+
+struct LevelView {
+    std::vector<ObjectView> objects;
+    float overall = 0.0f;
+    bool complete = false;
+    Controls controls;
+};
+
+struct DirtSpot {
+    glm::vec3 point{0.0f};
+    glm::vec3 normal{0.0f};        // outward, when it was seen; else zero
+    glm::vec3 objectCenter{0.0f};
+    rw::Ref<Paint3D_ObjectToBeWashed> object;
+};
+
+// False (with what is missing) when the scene has no objective, no washable objects
+// or no controls the bot can touch.
+bool ReadLevel(LevelView& level, std::string& missing);
+// Dirt left on the objects that still need washing, nearest to the eye first; the
+// spots the eye can see come before the hidden ones.
+std::vector<DirtSpot> FindDirt(const LevelView& level, const glm::vec3& eye);
+// Dirt points (on the grid FindDirt looks at, twice as fine) within `radius` of the spot.
+int DirtNear(const DirtSpot& spot, float radius);
+bool SpotVisible(const DirtSpot& spot, const glm::vec3& eye);
+
+} // namespace app
