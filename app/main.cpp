@@ -15,11 +15,13 @@
 #include <filesystem>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include <CLI/CLI.hpp>
 
 #include "app/Autoplay.h"
+#include "app/FrameBench.h"
 #include "content/Scenes.h"
 #include "kits/services/ServiceOptions.h"
 #include "engine/DeviceInfo.h"
@@ -52,7 +54,8 @@ struct Options {
     std::vector<std::string> serviceOptions;
     bool autoplay = false;
     float autoplaySeconds = 600.0f;
-    bool autoplayVerbose = false;  // "path=value" onto the service stand-ins
+    bool autoplayVerbose = false;
+    bool bench = false;  // "path=value" onto the service stand-ins
 };
 
 rw::RenderTextureFormat ParseFormat(const std::string& s) {
@@ -99,6 +102,8 @@ int main(int argc, char** argv) {
     app.add_flag("--autoplay", o.autoplay, "Let the bot play the level until its objective completes (exit 0) or it gives up");
     app.add_option("--autoplay-seconds", o.autoplaySeconds, "Game seconds the bot may take before giving up (default 600)")
         ->check(CLI::PositiveNumber);
+    app.add_flag("--bench", o.bench, "Headless only: time every frame's step and count its allocations, and report")
+        ->needs(headless);
     app.add_flag("--autoplay-verbose", o.autoplayVerbose, "Print what the bot is doing once a second");
     app.add_option("--service", o.serviceOptions,
                    "Set a service stand-in option, e.g. network.interstitial.fillRate=0.5 (repeatable; "
@@ -152,8 +157,13 @@ int main(int argc, char** argv) {
         rw::SceneManager::LoadScene(o.scene);
         rw::FramePacer pacer;
         int code = 0;
+        // Three seconds of warm-up: the dirt masks are made and first counted then.
+        std::optional<app::FrameBench> bench;
+        if (o.bench) bench.emplace(180);
         for (int frame = 0; keepGoing(frame); ++frame) {
+            if (bench) bench->Begin();
             runtime.Step(fixedStep);
+            if (bench) bench->End();
             if (bot && bot->Tick()) {
                 code = bot->exitCode();
                 break;
@@ -162,6 +172,7 @@ int main(int argc, char** argv) {
             if (o.frames < 0 && !bot) pacer.Wait(rw::Application::EffectiveFrameRate());
         }
         if (bot && !bot->finished()) code = 1;  // stopped by --frames before the objective
+        if (bench) std::cout << bench->Report() << std::endl;
         runtime.SetRenderCallback(nullptr);
         rw::Log::Info("rinseworks: ran " + std::to_string(rw::Time::frameCount()) + " frames of \"" + o.scene + "\" headless");
         return code;

@@ -105,11 +105,6 @@ std::shared_ptr<rw::Material> Grimy(const char* name, glm::vec4 color, glm::vec4
     return m;
 }
 
-std::string Percent(float v) {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%5.1f%%", v);
-    return buf;
-}
 
 } // namespace
 
@@ -152,17 +147,21 @@ void WashYardLevel::Refresh() {
     }
     rw::Text* text = readout.Get();
     if (!text) return;
-    std::string s;
+    // Written into a reused buffer, and only handed to the label when it reads
+    // differently: the readout costs no allocation in a steady frame.
+    char line[160];
+    m_text.clear();
     for (const auto& o : objective.m_WashingObjects) {
         if (!o) continue;
         const Paint3D_AlphaChannelCounter* c = o->alphaCounter.Get();
-        const float washed = c ? c->WashedPercentage : 0.0f;
-        s += o->ObjectName + "  " + Percent(washed) + "  (target " + Percent(o->TargetWashPercentage) + ")" +
-             (o->isCleaned() ? "  done" : "") + "\n";
+        std::snprintf(line, sizeof line, "%s  %5.1f%%  (target %5.1f%%)%s\n", o->ObjectName.c_str(),
+                      c ? c->WashedPercentage : 0.0f, o->TargetWashPercentage, o->isCleaned() ? "  done" : "");
+        m_text += line;
     }
-    s += "Objective  " + Percent(overall) + (objective.isCompleted ? "  complete!" : "");
-    if (!m_active) s += "\n(counting the dirt...)";
-    text->text = s;
+    std::snprintf(line, sizeof line, "Objective  %5.1f%%%s%s", overall, objective.isCompleted ? "  complete!" : "",
+                  m_active ? "" : "\n(counting the dirt...)");
+    m_text += line;
+    if (text->text != m_text) text->text = m_text;
 }
 
 void WashYardLevel::LendEveryGun() {

@@ -17,6 +17,7 @@
 //   logged as "WashYard: objective passed 50%" and so on) and refreshes the readout.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "engine/Behaviour.h"
@@ -48,6 +49,7 @@ private:
     bool m_active = false;
     std::vector<bool> m_lentFrom;  // each gun's purchase before the lend
     bool m_lent = false;
+    std::string m_text;
 };
 
 } // namespace content

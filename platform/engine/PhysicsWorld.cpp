@@ -12,6 +12,7 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "engine/CharacterController.h"
 #include "engine/CollisionMath.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
@@ -400,6 +401,12 @@ void PhysicsWorld::Add(Collider* c) {
     rtcSetGeometryInstancedScene(p.instance, child);
     p.instanceId = rtcAttachGeometry(m_top, p.instance);
     p.inScene = true;
+    p.direct = dynamic_cast<const CharacterController*>(c) != nullptr;
+    if (p.direct) {
+        rtcDisableGeometry(p.instance);
+        rtcCommitGeometry(p.instance);
+        m_direct.push_back(c);
+    }
     if (m_proxyOfInstance.size() <= p.instanceId) {
         m_proxyOfInstance.resize(p.instanceId + 1, -1);
         m_instances.resize(p.instanceId + 1);
@@ -440,6 +447,7 @@ void PhysicsWorld::Remove(Collider* c) {
         m_watch[moved.watch].proxy = static_cast<uint32_t>(i);
     }
     m_proxies.pop_back();
+    std::erase(m_direct, c);
     if (c->m_shapeQueued) std::erase(m_shapeQueue, c);
     c->m_shapeQueued = false;
     c->m_world = nullptr;
@@ -473,7 +481,7 @@ void PhysicsWorld::SetDynamic(size_t index, bool dynamic) {
     }
 }
 
-void PhysicsWorld::UpdateProxy(size_t index) {
+bool PhysicsWorld::UpdateProxy(size_t index) {
     Proxy& p = m_proxies[index];
     Watch& w = m_watch[p.watch];
     w.version = w.transform->worldVersion();
@@ -492,8 +500,10 @@ void PhysicsWorld::UpdateProxy(size_t index) {
         usable = p.mesh != nullptr;
     } else if (p.shape == ColliderShape::Capsule && p.capsule->halfSegment != pose.halfSegment) {
         p.capsule->halfSegment = pose.halfSegment;
-        rtcCommitGeometry(p.capsuleGeometry);
-        rtcCommitScene(p.capsuleScene);
+        if (!p.direct) {
+            rtcCommitGeometry(p.capsuleGeometry);
+            rtcCommitScene(p.capsuleScene);
+        }
     }
     const glm::mat3 linear(pose.matrix);
     const float det = glm::determinant(linear);
@@ -527,6 +537,13 @@ void PhysicsWorld::UpdateProxy(size_t index) {
         p.matrix = glm::mat4(1.0f);  // never traced: keeps Embree's inverse finite
         p.bounds = Bounds{};
     }
+    if (p.direct) {
+        p.inverse = glm::inverse(p.matrix);
+        p.inScene = usable;
+        if (!c->isStatic()) SetDynamic(index, true);
+        ++m_updates;
+        return false;
+    }
     rtcSetGeometryTransform(p.instance, 0, RTC_FORMAT_FLOAT4X4_COLUMN_MAJOR, &p.matrix[0][0]);
     rtcSetGeometryMask(p.instance, w.layer >= 0 && w.layer < 32 ? 1u << w.layer : 0u);
     if (usable != p.inScene) {
@@ -539,6 +556,7 @@ void PhysicsWorld::UpdateProxy(size_t index) {
     rtcCommitGeometry(p.instance);
     if (!c->isStatic()) SetDynamic(index, true);
     ++m_updates;
+    return true;
 }
 
 PhysicsWorld::Check PhysicsWorld::QueryCheck() {
@@ -555,18 +573,16 @@ void PhysicsWorld::Refresh(Check check, bool commit) {
     if (!m_shapeQueue.empty()) {
         for (Collider* c : m_shapeQueue) {
             c->m_shapeQueued = false;
-            if (c->m_world == this && c->m_proxy >= 0) UpdateProxy(static_cast<size_t>(c->m_proxy));
+            if (c->m_world == this && c->m_proxy >= 0) changed |= UpdateProxy(static_cast<size_t>(c->m_proxy));
         }
         m_shapeQueue.clear();
-        changed = true;
     }
     if (check == Check::Dynamic) {
         const Watch* watch = m_watch.data();
         for (size_t i = 0, n = m_dynamicCount; i < n; ++i)
             if (watch[i].transform->worldVersion() != watch[i].version ||
                 watch[i].gameObject->layer() != watch[i].layer) [[unlikely]] {
-                UpdateProxy(watch[i].proxy);
-                changed = true;
+                changed |= UpdateProxy(watch[i].proxy);
             }
     } else if (check == Check::Frame || check == Check::All) {
         for (size_t i = 0; i < m_proxies.size(); ++i) {
@@ -581,8 +597,7 @@ void PhysicsWorld::Refresh(Check check, bool commit) {
                                  "on. Clear its static flag (SetStatic(false)) if it moves, or call "
                                  "Physics::SyncTransforms() after moving it");
                 }
-                UpdateProxy(i);
-                changed = true;
+                changed |= UpdateProxy(i);
             }
             if (p.collider->isStatic()) SetDynamic(i, false);  // settles
         }
@@ -675,6 +690,7 @@ bool PhysicsWorld::Raycast(const glm::vec3& origin, const glm::vec3& direction, 
     InitContext(ctx);
     ctx.ignore = ignore;
     rtcIntersect1(m_top, &ctx.rtc, &rh);
+    if (!m_direct.empty()) IntersectDirect(rh, ctx);
     if (rh.hit.geomID == RTC_INVALID_GEOMETRY_ID) return false;
     if (hit)
         FillHit(*hit, rh.hit.instID[0], rh.hit.primID, rh.ray.tfar, {rh.hit.Ng_x, rh.hit.Ng_y, rh.hit.Ng_z},
@@ -697,6 +713,7 @@ void PhysicsWorld::RaycastAll(const glm::vec3& origin, const glm::vec3& directio
     m_allHits.items.clear();
     ctx.all = &m_allHits;
     rtcIntersect1(m_top, &ctx.rtc, &rh);
+    if (!m_direct.empty()) IntersectDirect(rh, ctx);
     out.reserve(m_allHits.items.size());
     for (const HitList::Item& item : m_allHits.items) {
         if (m_proxyOfInstance[item.instance] < 0) continue;
@@ -705,6 +722,37 @@ void PhysicsWorld::RaycastAll(const glm::vec3& origin, const glm::vec3& directio
         out.push_back(hit);
     }
     std::sort(out.begin(), out.end(), [](const RaycastHit& a, const RaycastHit& b) { return a.distance < b.distance; });
+}
+
+void PhysicsWorld::IntersectDirect(RTCRayHit& rh, const QueryContext& ctx) const {
+    const glm::vec3 o = RayOrigin(rh.ray), d = RayDir(rh.ray);
+    for (const Collider* c : m_direct) {
+        const Proxy& p = m_proxies[static_cast<size_t>(c->m_proxy)];
+        const Watch& w = m_watch[p.watch];
+        if (!p.inScene || w.layer < 0 || w.layer >= 32 || !((rh.ray.mask >> w.layer) & 1u)) continue;
+        if (!Accepts(p.instanceId, ctx)) continue;
+        // In the capsule's unit space, as Embree would hand the ray to its intersector.
+        const glm::vec3 lo(p.inverse * glm::vec4(o, 1.0f)), ld(p.inverse * glm::vec4(d, 0.0f));
+        const float h = p.capsule->halfSegment;
+        float t;
+        glm::vec3 n;
+        if (!collision::RayCapsule(lo, ld, {0.0f, -h, 0.0f}, {0.0f, h, 0.0f}, 1.0f, rh.ray.tnear, rh.ray.tfar, t, n))
+            continue;
+        const float u = lo.y + ld.y * t;  // the height, for the texture coordinate
+        if (ctx.all) {
+            ctx.all->Offer({p.instanceId, 0, t, n, u, 0.0f});
+            continue;
+        }
+        rh.ray.tfar = t;
+        rh.hit.Ng_x = n.x;
+        rh.hit.Ng_y = n.y;
+        rh.hit.Ng_z = n.z;
+        rh.hit.u = u;
+        rh.hit.v = 0.0f;
+        rh.hit.primID = 0;
+        rh.hit.geomID = 0;
+        rh.hit.instID[0] = p.instanceId;
+    }
 }
 
 void PhysicsWorld::FillHit(RaycastHit& hit, unsigned instance, unsigned primitive, float t, const glm::vec3& ng,

@@ -18,6 +18,10 @@
 //   the first query of a frame) with what it last saw, takes the shape changes
 //   colliders reported, re-poses only those and commits the top level once.
 //   SyncTransforms() checks every collider on request.
+// - Character controllers move nearly every frame; re-posing them in the top level
+//   would rebuild it (and allocate) each frame. So their capsules stay out of the
+//   Embree scene and each ray tests them directly, with the same rules (mask, triggers,
+//   the ignored collider) and the same hit fields.
 // - The world lives as long as its runtime and goes with it (its shutdown hook).
 // - Single rays only (the intersection callbacks handle one ray at a time); main
 //   thread only; the world sets flush-to-zero and denormals-are-zero on the thread
@@ -177,7 +181,9 @@ private:
         std::shared_ptr<MeshShape> mesh;
         glm::mat4 matrix{1.0f};
         Bounds bounds;
-        bool inScene = false;      // enabled in the top-level scene (a usable pose)
+        bool inScene = false;      // a usable pose: enabled in the top level, or tested directly
+        bool direct = false;       // tested by each ray itself, never in the top level
+        glm::mat4 inverse{1.0f};   // of matrix, for direct tests
         bool warnedMoved = false;  // a static collider found moved was reported
         size_t watch = 0;          // its entry in m_watch
     };
@@ -204,7 +210,11 @@ private:
     // inline and touches only the dense run of dynamic entries.
     void PrepareQuery();
     bool DynamicChanged() const;
-    void UpdateProxy(size_t index);
+    // Returns whether the top level must be committed for the change.
+    bool UpdateProxy(size_t index);
+    // The nearest direct-tested hit closer than rh's tfar, written into rh (all: offered).
+    void IntersectDirect(RTCRayHit& rh, const QueryContext& ctx) const;
+    std::vector<Collider*> m_direct;
     void SetDynamic(size_t index, bool dynamic);
     void SwapWatch(size_t a, size_t b);
     void FillHit(RaycastHit& hit, unsigned instance, unsigned primitive, float t, const glm::vec3& ng, float u,

@@ -10,6 +10,8 @@
 #include "engine/GameObject.h"
 #include "engine/Mathf.h"
 #include "engine/Physics.h"
+#include "engine/PhysicsWorld.h"
+#include "engine/Layers.h"
 #include "engine/Time.h"
 #include "support/Headless.h"
 
@@ -198,6 +200,31 @@ TEST_F(CharacterControllerTest, IsACapsuleForRayCastsButNotForItsOwnMoves) {
     Walk({0, 0, 3}, 30);
     ASSERT_TRUE(Physics::Raycast({0, 1, -5}, {0, 0, 1}, hit));
     EXPECT_NEAR(hit.distance, 5.0f + 1.5f - 0.5f, 0.02f);
+}
+
+// Walking moves the capsule every frame; the rays still see it, by the same rules as
+// every collider, but the ray scene is not rebuilt for it.
+TEST_F(CharacterControllerTest, WalkingLeavesTheRaySceneAloneAndRaysFollowTheRules) {
+    cc->gameObject()->SetLayer(LayerMask::NameToLayer("Player"));
+    Walk({0, 0, 0}, 2);
+    ASSERT_TRUE(Physics::Raycast({0, 1, -5}, {0, 0, 1}, 20.0f));  // settles the scene
+    const uint64_t commits = PhysicsWorld::Current().sceneCommits();
+    for (int i = 0; i < 30; ++i) {
+        Walk({0, 0, 3}, 1);
+        RaycastHit hit;
+        ASSERT_TRUE(Physics::Raycast({0, 1, -5}, {0, 0, 1}, hit, 20.0f));
+        EXPECT_EQ(hit.collider.Get(), cc);
+        EXPECT_NEAR(hit.distance, 4.5f + Feet().z, 1e-3f);
+    }
+    EXPECT_EQ(PhysicsWorld::Current().sceneCommits(), commits);
+
+    const uint32_t notPlayer = ~LayerMask::GetMask({"Player"});
+    EXPECT_FALSE(Physics::Raycast({0, 1, -5}, {0, 0, 1}, 20.0f, notPlayer));
+    Box("Wall", {0, 1, 6}, {4, 2, 0.2f});
+    std::vector<RaycastHit> all = Physics::RaycastAll({0, 1, -5}, {0, 0, 1}, 20.0f);
+    ASSERT_EQ(all.size(), 2u);
+    EXPECT_EQ(all[0].collider.Get(), cc);
+    EXPECT_EQ(all[1].collider.Get()->name(), "Wall");
 }
 
 TEST_F(CharacterControllerTest, TriggersAreNotObstacles) {
