@@ -67,6 +67,21 @@ uint32_t FloatBits(float f) {
     return bits;
 }
 
+bool Subnormal(uint32_t bits) { return (bits & 0x7f800000u) == 0 && (bits & 0x007fffffu) != 0; }
+
+float BitsToFloat(uint32_t bits);
+
+// double to float as the file means it, also for values in the float's subnormal
+// range, whatever the thread's flush-to-zero mode (files written before subnormals
+// were kept as bit patterns spell them in decimal).
+float NarrowExactly(double d) {
+    const double magnitude = std::fabs(d);
+    if (magnitude == 0.0 || magnitude >= static_cast<double>(std::numeric_limits<float>::min()))
+        return static_cast<float>(d);
+    const uint32_t mantissa = static_cast<uint32_t>(std::llround(std::ldexp(magnitude, 149)));
+    return BitsToFloat((std::signbit(d) ? 0x80000000u : 0u) | mantissa);
+}
+
 float BitsToFloat(uint32_t bits) {
     float f;
     std::memcpy(&f, &bits, sizeof f);
@@ -173,8 +188,9 @@ std::string Serialize(const ValueMap& values) {
             entry["type"] = "float";
             // A float widens to double exactly and the writer prints doubles so they
             // read back exactly; JSON has no spelling for NaN or infinity, so those
-            // keep their bit pattern.
-            if (std::isfinite(*f)) entry["value"] = static_cast<double>(*f);
+            // keep their bit pattern. So do subnormals: with flush-to-zero on (the
+            // ray queries turn it on) the widening would write them as 0.
+            if (std::isfinite(*f) && !Subnormal(FloatBits(*f))) entry["value"] = static_cast<double>(*f);
             else entry["value"] = HexBits(FloatBits(*f));
         } else {
             entry["type"] = "string";
@@ -231,7 +247,7 @@ bool DecodeEntry(const nlohmann::json& e, std::string& key, PreferenceStore::Val
             double d = v->get<double>();
             if (!std::isfinite(d) || std::fabs(d) > std::numeric_limits<float>::max())
                 return why = "a float value is out of range", false;
-            value = static_cast<float>(d);
+            value = NarrowExactly(d);
         } else if (uint32_t bits; v->is_string() && ParseHexBits(v->get<std::string>(), bits)) {
             value = BitsToFloat(bits);
         } else {

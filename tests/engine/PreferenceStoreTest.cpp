@@ -7,9 +7,11 @@
 #include <fstream>
 #include <functional>
 #include <limits>
+#include <optional>
 #include <random>
 #include <sstream>
 #include <unistd.h>
+#include <xmmintrin.h>
 
 #include <nlohmann/json.hpp>
 
@@ -144,21 +146,34 @@ TEST_F(PreferenceStoreTest, AwkwardKeysStringsAndFloatsRoundTripExactly) {
     EXPECT_EQ(loaded.GetString(std::string("nul\0key", 7)), std::string("nul\0value", 9));
 }
 
-TEST_F(PreferenceStoreTest, EveryFloatBitPatternSurvivesTheFile) {
-    std::mt19937 rng(20240611);
-    ValueMap values;
-    for (int i = 0; i < 4000; ++i) values.emplace("f" + std::to_string(i), FromBits(rng()));
-    // Neighbours of awkward decimal boundaries.
-    for (uint32_t bits : {0x00000001u, 0x007fffffu, 0x00800000u, 0x3f7fffffu, 0x3f800001u, 0x4b7fffffu,
-                          0x4b800001u, 0x7f7fffffu, 0x80000001u, 0xff7fffffu})
-        values.emplace("b" + std::to_string(bits), FromBits(bits));
-    {
-        PreferenceStore store(m_file);
-        Fill(store, values);
-        ASSERT_TRUE(store.Flush());
+// Flush-to-zero and denormals-are-zero on this thread while it lives (the ray
+// queries turn both on for the thread they run on).
+struct FlushToZero {
+    unsigned saved = _mm_getcsr();
+    FlushToZero() { _mm_setcsr(saved | 0x8040u); }
+    ~FlushToZero() { _mm_setcsr(saved); }
+};
+
+TEST_F(PreferenceStoreTest, EveryFloatBitPatternSurvivesTheFileAlsoWithFlushToZero) {
+    for (bool flush : {false, true}) {
+        SCOPED_TRACE(flush ? "flush-to-zero" : "default float mode");
+        std::optional<FlushToZero> mode;
+        if (flush) mode.emplace();
+        std::mt19937 rng(20240611);
+        ValueMap values;
+        for (int i = 0; i < 4000; ++i) values.emplace("f" + std::to_string(i), FromBits(rng()));
+        // Neighbours of awkward decimal boundaries.
+        for (uint32_t bits : {0x00000001u, 0x007fffffu, 0x00800000u, 0x3f7fffffu, 0x3f800001u, 0x4b7fffffu,
+                              0x4b800001u, 0x7f7fffffu, 0x80000001u, 0xff7fffffu})
+            values.emplace("b" + std::to_string(bits), FromBits(bits));
+        {
+            PreferenceStore store(m_file);
+            Fill(store, values);
+            ASSERT_TRUE(store.Flush());
+        }
+        PreferenceStore loaded(m_file);
+        EXPECT_EQ(Describe(loaded.Values()), Describe(values));
     }
-    PreferenceStore loaded(m_file);
-    EXPECT_EQ(Describe(loaded.Values()), Describe(values));
 }
 
 TEST_F(PreferenceStoreTest, ReadingAnotherTypeGivesTheDefaultAndWritingReplacesTheType) {
