@@ -48,4 +48,10 @@ GameObject* Prefab::Instantiate(Transform* parent) const {
     return root;
 }
 
+void GameObject::SetLayer(int layer) {
+    if (layer == m_layer) return;
+    m_layer = layer;
+    Transform::NoteChange();  // colliders on the object take the new layer at the next query
+}
+
 } // namespace rw

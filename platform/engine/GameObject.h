@@ -45,7 +45,7 @@ public:
     const std::string& name() const override { return m_name; }
     void SetName(std::string_view name) { m_name = std::string(name); }
     int layer() const { return m_layer; }
-    void SetLayer(int layer) { m_layer = layer; }
+    void SetLayer(int layer);
     const std::string& tag() const { return m_tag; }
     void SetTag(std::string_view tag) { m_tag = std::string(tag); }
     bool CompareTag(std::string_view tag) const { return m_tag == tag; }

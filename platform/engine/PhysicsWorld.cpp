@@ -568,6 +568,7 @@ PhysicsWorld::Check PhysicsWorld::QueryCheck() {
 }
 
 void PhysicsWorld::Refresh(Check check, bool commit) {
+    const uint64_t epoch = Transform::ChangeEpoch();
     bool changed = false;
     // Reported changes first: a collider just made dynamic is then checked as such.
     if (!m_shapeQueue.empty()) {
@@ -603,6 +604,7 @@ void PhysicsWorld::Refresh(Check check, bool commit) {
         }
     }
     if (changed) m_topDirty = true;
+    if (check != Check::None) m_seenEpoch = epoch;
     if (commit && m_topDirty) {
         rtcCommitScene(m_top);
         ++m_commits;
@@ -623,7 +625,14 @@ inline void PhysicsWorld::PrepareQuery() {
     const Check check = QueryCheck();
     if (m_shapeQueue.empty() && !m_topDirty) {
         if (check == Check::None) return;
-        if (check == Check::Dynamic && !DynamicChanged()) return;
+        if (check == Check::Dynamic) {
+            const uint64_t epoch = Transform::ChangeEpoch();
+            if (epoch == m_seenEpoch) return;  // nothing anywhere moved since
+            if (!DynamicChanged()) {
+                m_seenEpoch = epoch;
+                return;
+            }
+        }
     }
     Refresh(check);
 }

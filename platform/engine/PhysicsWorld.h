@@ -229,6 +229,7 @@ private:
     std::vector<Watch> m_watch;
     size_t m_dynamicCount = 0;
     uint64_t m_checkedFrame = ~0ull;
+    uint64_t m_seenEpoch = 0;  // Transform::ChangeEpoch() when every dynamic collider was last in step
     std::vector<int> m_proxyOfInstance;  // by instance id
     std::vector<Instance> m_instances;   // by instance id
     std::vector<Collider*> m_shapeQueue;

@@ -119,6 +119,7 @@ void Transform::LookAt(const glm::vec3& target, const glm::vec3& worldUp) {
 // ---- hierarchy -------------------------------------------------------------------
 
 void Transform::Invalidate() {
+    ++s_changeEpoch;
     if (m_worldDirty && m_children.empty()) {
         ++m_worldVersion;
         return;

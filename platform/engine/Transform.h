@@ -91,6 +91,10 @@ public:
     // Bumped whenever this transform's world matrix may have changed (renderers and
     // colliders compare it to know when to resync).
     uint64_t worldVersion() const { return m_worldVersion; }
+    // Bumped by any transform's change and any object's layer change, in any runtime:
+    // a query that saw this value needs no per-collider check while it stays.
+    static uint64_t ChangeEpoch() { return s_changeEpoch; }
+    static void NoteChange() { ++s_changeEpoch; }
 
 private:
     friend class Runtime;
@@ -106,6 +110,7 @@ private:
     mutable glm::mat4 m_world{1.0f};
     mutable bool m_worldDirty = true;
     mutable uint64_t m_worldVersion = 1;
+    static inline uint64_t s_changeEpoch = 1;
 };
 
 } // namespace rw
