@@ -156,6 +156,134 @@ std::vector<float> MachineHum() {
     return x;
 }
 
+// -----------------------------------------------------------------------------
+// The washer guns: one spray loop each (the water as it leaves the nozzle and
+// lands) and a machine loop per kind of gun. Spray loops are noise made two
+// seconds plus a crossfade long; anything periodic in them repeats a whole number
+// of times in the two seconds, so the crossfade only has the noise to blend.
+// -----------------------------------------------------------------------------
+
+constexpr double kSprayLoopSeconds = 2.0;
+constexpr double kSprayFadeSeconds = 0.25;
+
+// Runs `sample(t)` over a spray loop's length plus its crossfade, joins the ends and
+// brings the peak to `peak`.
+template <class Sample>
+std::vector<float> SprayLoop(float peak, Sample&& sample) {
+    const int loop = FramesFor(kSprayLoopSeconds), fade = FramesFor(kSprayFadeSeconds);
+    std::vector<float> x(static_cast<std::size_t>(loop + fade));
+    for (int i = 0; i < static_cast<int>(x.size()); ++i) x[static_cast<std::size_t>(i)] = sample(TimeOf(i));
+    LoopCrossfade(x, fade);
+    Normalize(x, peak);
+    return x;
+}
+
+float Sine(double hz, double t, double phase = 0.0) { return static_cast<float>(std::sin(kTwoPi * hz * t + phase)); }
+
+// The wide fan: a broad sheet of water landing over a big patch, soft and dark,
+// with a slow swell as the sheet wavers.
+std::vector<float> WideFanSpray() {
+    Noise noise(0x51DEu), flutterNoise(0x51D1u), sizzleNoise(0x51D2u);
+    HighPass hp(160.0);
+    LowPass lp1(1700.0), lp2(2400.0), flutter(3.0);
+    HighPass sizzleHp(4500.0);
+    return SprayLoop(0.4f, [&](double t) {
+        float body = lp2(lp1(hp(noise.Next())));
+        float sizzle = 0.05f * sizzleHp(sizzleNoise.Next());  // the fine droplets at the sheet's edges
+        float swell = 1.0f + 0.14f * Sine(0.5, t) + 0.06f * Sine(1.5, t, 2.0) + 1.8f * flutter(flutterNoise.Next());
+        return (body + sizzle) * swell;
+    });
+}
+
+// The medium fan: a narrower sheet, more hiss than body, centred in the upper mids.
+std::vector<float> MediumFanSpray() {
+    Noise noise(0x3ED1u), flutterNoise(0x3ED2u);
+    HighPass hp1(600.0), hp2(600.0);
+    LowPass lp1(4200.0), lp2(4200.0), flutter(5.0);
+    SweptBandPass presence;
+    return SprayLoop(0.33f, [&](double t) {
+        float hiss = lp2(lp1(hp2(hp1(noise.Next()))));
+        float v = hiss + 0.35f * presence(hiss, 3200.0, 0.9f);
+        float swell = 1.0f + 0.08f * Sine(1.0, t, 0.5) + 0.05f * Sine(3.5, t) + 1.4f * flutter(flutterNoise.Next());
+        return v * swell;
+    });
+}
+
+// The small fan: a thin, sharp hiss of fine high-pressure droplets, almost no body,
+// with a quick shimmer.
+std::vector<float> SmallFanSpray() {
+    Noise noise(0x5A11u), shimmerNoise(0x5A12u);
+    HighPass hp1(2800.0), hp2(2800.0), hp3(2800.0);
+    LowPass lp1(7500.0), lp2(7500.0), shimmer(9.0);
+    SweptBandPass edge;
+    return SprayLoop(0.3f, [&](double t) {
+        float hiss = lp2(lp1(hp3(hp2(hp1(noise.Next())))));
+        float v = hiss + 0.25f * edge(hiss, 7200.0, 0.5f);  // a whistling edge to the hiss
+        float swell = 1.0f + 0.05f * Sine(2.0, t) + 2.2f * shimmer(shimmerNoise.Next());
+        return v * swell;
+    });
+}
+
+// The direct beam: one hard, concentrated jet. Bright broadband water over the
+// thud of the stream striking, roughened by fast turbulence and pushed into soft
+// saturation so it sounds forceful rather than airy.
+std::vector<float> BeamJet() {
+    Noise noise(0xBEA1u), thudNoise(0xBEA2u), roughNoise(0xBEA3u);
+    HighPass hp(800.0);
+    LowPass lp1(6500.0), lp2(6500.0), rough1(30.0), rough2(30.0);
+    SweptBandPass thud;
+    return SprayLoop(0.38f, [&](double t) {
+        float bright = lp2(lp1(hp(noise.Next())));
+        float strike = thud(thudNoise.Next(), 380.0, 0.8f);
+        float turbulence = 1.0f + 4.0f * rough2(rough1(roughNoise.Next()));
+        float v = (bright + 0.12f * strike) * turbulence * (1.0f + 0.04f * Sine(1.0, t));
+        return std::tanh(1.5f * v);
+    });
+}
+
+// How often the rotating beam's swirl comes round, in hertz: the jet circles the
+// aim at 2.5 turns a second, five turns in the two-second loop.
+constexpr double kRotorSwirlHz = 2.5;
+
+// The rotating beam: a hard jet whose brightness and loudness swirl once a turn as
+// the circling stream sweeps across the surface and back.
+std::vector<float> RotorJet() {
+    Noise noise(0x4070u), airNoise(0x4071u), roughNoise(0x4072u);
+    HighPass hp(700.0), airHp(1500.0);
+    LowPass airLp(7000.0), rough(40.0);
+    SweptBandPass sweep;
+    return SprayLoop(0.4f, [&](double t) {
+        double turn = kTwoPi * kRotorSwirlHz * t;
+        double centre = 2300.0 * std::pow(2.0, 0.9 * std::sin(turn));  // about 1.2 to 4.3 kHz
+        float swept = sweep(hp(noise.Next()), centre, 0.7f);
+        float air = airLp(airHp(airNoise.Next()));
+        float swirl = 0.6f + 0.3f * static_cast<float>(std::sin(turn + 0.6)) + 0.1f * static_cast<float>(std::sin(2.0 * turn));
+        float v = (1.3f * swept + 0.35f * air) * swirl * (1.0f + 3.0f * rough(roughNoise.Next()));
+        return std::tanh(1.8f * v);
+    });
+}
+
+// The beam guns' pump: a piston pump pulsing under pressure, heavier and buzzier
+// than the fans' motor hum. The stroke rate and every partial complete whole
+// cycles in the two seconds, so the loop is seamless as made.
+std::vector<float> BeamPump() {
+    const int n = FramesFor(2.0);
+    std::vector<float> x(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i) {
+        double t = TimeOf(i);
+        double phase = kTwoPi * 45.0 * t;
+        float tone = Harmonics(phase, {{1, 1.0f}, {2, 0.3f}, {3, 0.55f}, {5, 0.35f}, {7, 0.2f}, {9, 0.12f}, {11, 0.07f}});
+        tone += 0.2f * static_cast<float>(std::sin(kTwoPi * 135.5 * t));  // beats against the 3rd harmonic
+        // Three pistons on a 15 Hz shaft make the 45 Hz; one pushes a little harder,
+        // so the pressure throbs once a turn.
+        double shaft = 0.5 + 0.5 * std::cos(kTwoPi * 15.0 * t);
+        float pulse = 0.65f + 0.35f * static_cast<float>(std::pow(shaft, 6.0));
+        x[static_cast<std::size_t>(i)] = tone * pulse;
+    }
+    Normalize(x, 0.42f);
+    return x;
+}
+
 // A button: a tick of noise over a short high ping.
 std::vector<float> Click() {
     const int n = FramesFor(0.03);
@@ -296,6 +424,8 @@ struct Recipe {
 const Recipe kRecipes[] = {
     {"WaterHiss", &WaterHiss}, {"MachineHum", &MachineHum}, {"Click", &Click},   {"Coin", &Coin},
     {"Fanfare", &Fanfare},     {"Fireworks", &Fireworks},   {"Whoosh", &Whoosh},
+    {"WideFanSpray", &WideFanSpray}, {"MediumFanSpray", &MediumFanSpray}, {"SmallFanSpray", &SmallFanSpray},
+    {"BeamJet", &BeamJet},           {"RotorJet", &RotorJet},             {"BeamPump", &BeamPump},
 };
 
 } // namespace
@@ -307,6 +437,12 @@ const std::vector<std::string>& Names() {
         return out;
     }();
     return names;
+}
+
+std::vector<float> Render(std::string_view name) {
+    for (const Recipe& r : kRecipes)
+        if (name == r.name) return r.make();
+    return {};
 }
 
 std::shared_ptr<rw::AudioClip> Get(std::string_view name) {

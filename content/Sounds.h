@@ -6,7 +6,11 @@
 //   button->PlayOneShot(content::Sounds::Get("Click"));
 //
 // Clips: "WaterHiss" (filtered noise, loop), "MachineHum" (low tone with harmonics,
-// loop), "Click", "Coin", "Fanfare", "Fireworks", "Whoosh". All are 48 kHz mono,
+// loop), "Click", "Coin", "Fanfare", "Fireworks", "Whoosh", and the washer guns'
+// loops: "WideFanSpray" (broad, soft), "MediumFanSpray" (narrower, hissier),
+// "SmallFanSpray" (thin, sharp hiss), "BeamJet" (hard, bright jet), "RotorJet" (a
+// jet that swirls 2.5 times a second) and "BeamPump" (the beams' pulsing pump; the
+// fans run on "MachineHum"). All are 48 kHz mono,
 // identical on every run (fixed seeds), with peaks below 1; the loops join without
 // a click and the one-shots start and end at silence.
 //
@@ -24,6 +28,9 @@
 namespace content::Sounds {
 
 std::shared_ptr<rw::AudioClip> Get(std::string_view name);
+// The samples of a clip made afresh, bypassing the shared clip (empty for an
+// unknown name, without a warning): for checking that a recipe repeats exactly.
+std::vector<float> Render(std::string_view name);
 // Every name Get knows, in a fixed order.
 const std::vector<std::string>& Names();
 

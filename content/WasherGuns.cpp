@@ -47,18 +47,18 @@ using rw::ParticleShapeType;
 // =============================================================================
 
 const WasherGunSpec kSpecs[] = {
-    // type, shape, angle, emitter radius, speed, rate, brush, reach, machine pitch,
-    // surface pitch, turns, spins, colour, label
-    {InventoryType::WideAngle_Gun1, ParticleShapeType::Fan, 24.0f, 0.01f, 14.0f, 520.0f, 0.20f, {3.2f, 3.6f}, 0.92f,
-     0.9f, true, false, {0.95f, 0.78f, 0.15f, 1.0f}, "Wide"},
-    {InventoryType::MediumAngle_Gun2, ParticleShapeType::Fan, 14.0f, 0.008f, 16.0f, 480.0f, 0.15f, {4.0f, 4.45f}, 1.0f,
-     1.0f, true, false, {0.85f, 0.25f, 0.2f, 1.0f}, "Medium"},
-    {InventoryType::SmallAngle_Gun3, ParticleShapeType::Fan, 7.0f, 0.006f, 18.0f, 420.0f, 0.11f, {4.6f, 5.1f}, 1.08f,
-     1.1f, true, false, {0.2f, 0.55f, 0.9f, 1.0f}, "Small"},
+    // type, shape, angle, emitter radius, speed, rate, brush, reach, machine clip and
+    // pitch, spray clip and surface pitch, turns, spins, colour, label
+    {InventoryType::WideAngle_Gun1, ParticleShapeType::Fan, 24.0f, 0.01f, 14.0f, 520.0f, 0.20f, {3.2f, 3.6f},
+     "MachineHum", 0.92f, "WideFanSpray", 0.9f, true, false, {0.95f, 0.78f, 0.15f, 1.0f}, "Wide"},
+    {InventoryType::MediumAngle_Gun2, ParticleShapeType::Fan, 14.0f, 0.008f, 16.0f, 480.0f, 0.15f, {4.0f, 4.45f},
+     "MachineHum", 1.0f, "MediumFanSpray", 1.0f, true, false, {0.85f, 0.25f, 0.2f, 1.0f}, "Medium"},
+    {InventoryType::SmallAngle_Gun3, ParticleShapeType::Fan, 7.0f, 0.006f, 18.0f, 420.0f, 0.11f, {4.6f, 5.1f},
+     "MachineHum", 1.08f, "SmallFanSpray", 1.1f, true, false, {0.2f, 0.55f, 0.9f, 1.0f}, "Small"},
     {InventoryType::DirectBeam_Gun4, ParticleShapeType::Direction, 0.0f, 0.012f, 22.0f, 360.0f, 0.08f, {5.4f, 6.0f},
-     0.82f, 1.25f, false, false, {0.3f, 0.75f, 0.35f, 1.0f}, "Beam"},
+     "BeamPump", 0.82f, "BeamJet", 1.25f, false, false, {0.3f, 0.75f, 0.35f, 1.0f}, "Beam"},
     {InventoryType::RotateBeam_Gun5, ParticleShapeType::Direction, 0.0f, 0.01f, 20.0f, 420.0f, 0.10f, {5.0f, 5.6f},
-     1.18f, 1.15f, false, true, {0.6f, 0.3f, 0.85f, 1.0f}, "Rotor"},
+     "BeamPump", 1.18f, "RotorJet", 1.15f, false, true, {0.6f, 0.3f, 0.85f, 1.0f}, "Rotor"},
 };
 
 // Spray and beam geometry in the gun's own frame (x right, y up, z forward).
@@ -67,7 +67,7 @@ constexpr float kNozzleZ = 0.09f + kLanceLength;
 constexpr float kJetTipDistance = 2.0f;  // the aim point, along the jet
 
 // The rotating beam's emitter circles its axis, tilted off it, so the water draws a
-// ring round the aim point.
+// ring round the aim point: 2.5 turns a second, the rate its "RotorJet" sound swirls.
 class BeamSpinner : public rw::Behaviour {
 public:
     float degreesPerSecond = 900.0f;
@@ -276,10 +276,10 @@ WasherGunParts BuildGun(const WasherGunSpec& spec, rw::Transform* rig, rw::Camer
     nozzleRot->ShrinkScale = {0.55f, 0.55f, 0.55f};
 
     auto* sound = gun->AddComponent<WM_Sound>();
-    sound->m_StaticClip = Sounds::Get("MachineHum");
+    sound->m_StaticClip = Sounds::Get(spec.machineClip);
     sound->m_SprayPitch = spec.machinePitch;
     sound->m_SprayVolume = 0.55f;
-    sound->m_DynamicClip = Sounds::Get("WaterHiss");
+    sound->m_DynamicClip = Sounds::Get(spec.sprayClip);
     sound->DynamicSounds = SurfaceTable(spec);
 
     auto* anim = gun->AddComponent<WM_Animation>();

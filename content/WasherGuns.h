@@ -1,5 +1,5 @@
 // The player's washer rig: the five washer guns held in front of a first-person
-// camera, each with its own jet, reach, brush, sound and model, the gun registry, and
+// camera, each with its own jet, reach, brush, sounds and model, the gun registry, and
 // the washer's part of the in-game user interface (joystick, look field, spray,
 // rotate-nozzle and preview buttons, the gun switch with its nozzle buttons) with its
 // desktop bindings.
@@ -78,7 +78,9 @@ struct WasherGunSpec {
     float rate;             // particles per second
     float brushRadius;      // SphereBrush radius where a drop lands
     glm::vec2 reach;        // WM_Raycast::m_ParticleLengthByAngle (tilted, level)
-    float machinePitch;     // the machine loop's pitch
+    const char* machineClip; // content::Sounds clip of the machine loop (fans' motor, beams' pump)
+    float machinePitch;     // the machine loop's pitch, fine-tuning the clip
+    const char* sprayClip;  // content::Sounds clip of the water on a surface
     float surfacePitch;     // factor on every surface's pitch
     bool canRotate;         // flat fans turn their nozzle
     bool spins;             // the beam circles round the aim

@@ -150,14 +150,19 @@ TEST_F(WasherGunsTest, EveryGunIsItsOwnAndWashes) {
     OwnAllGuns();
     Build();
     std::set<std::tuple<int, float, float, float, float>> seen;
+    std::set<const rw::AudioClip*> sprayClips;
     for (int i = 0; i < 5; ++i) {
         const auto& spec = content::WasherGunSpecFor(static_cast<InventoryType>(i));
         EXPECT_EQ(static_cast<int>(spec.type), i);
         seen.insert({static_cast<int>(spec.shape), spec.angle, spec.brushRadius, spec.reach.y, spec.machinePitch});
         EXPECT_EQ(rig.guns[static_cast<size_t>(i)].spray->gameObject()->name(), ToString(spec.type));
         EXPECT_EQ(rig.guns[static_cast<size_t>(i)].brush->radius, spec.brushRadius);
+        auto* sound = rig.guns[static_cast<size_t>(i)].spray->GetComponent<WM_Sound>();
+        ASSERT_TRUE(sound && sound->m_DynamicClip && sound->m_StaticClip);
+        sprayClips.insert(sound->m_DynamicClip.get());
     }
     EXPECT_EQ(seen.size(), 5u) << "five distinct guns";
+    EXPECT_EQ(sprayClips.size(), 5u) << "each gun's water sounds like itself";
 
     long previous = DirtLeft();
     for (int i = 0; i < 5; ++i) {
