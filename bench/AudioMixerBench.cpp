@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "content/Sounds.h"
+#include "app/AllocationCount.h"
 #include "engine/AudioMixer.h"
 #include "engine/AudioSource.h"
 #include "engine/GameObject.h"
@@ -28,50 +29,7 @@
 // Counting global allocation
 // =============================================================================
 
-namespace {
-std::atomic<std::uint64_t> g_allocations{0};
-
-void* CountedMalloc(std::size_t size) noexcept {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    return std::malloc(size ? size : 1);
-}
-void* CountedAlignedMalloc(std::size_t size, std::align_val_t alignment) noexcept {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    std::size_t align = std::max(static_cast<std::size_t>(alignment), sizeof(void*));
-    std::size_t rounded = (size + align - 1) / align * align;
-    return std::aligned_alloc(align, rounded ? rounded : align);
-}
-[[gnu::noinline]] void CountedFree(void* p) noexcept { std::free(p); }
-void* OrThrow(void* p) {
-    if (!p) throw std::bad_alloc();
-    return p;
-}
-} // namespace
-
-void* operator new(std::size_t size) { return OrThrow(CountedMalloc(size)); }
-void* operator new[](std::size_t size) { return OrThrow(CountedMalloc(size)); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return CountedMalloc(size); }
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return CountedMalloc(size); }
-void* operator new(std::size_t size, std::align_val_t a) { return OrThrow(CountedAlignedMalloc(size, a)); }
-void* operator new[](std::size_t size, std::align_val_t a) { return OrThrow(CountedAlignedMalloc(size, a)); }
-void* operator new(std::size_t size, std::align_val_t a, const std::nothrow_t&) noexcept {
-    return CountedAlignedMalloc(size, a);
-}
-void* operator new[](std::size_t size, std::align_val_t a, const std::nothrow_t&) noexcept {
-    return CountedAlignedMalloc(size, a);
-}
-void operator delete(void* p) noexcept { CountedFree(p); }
-void operator delete[](void* p) noexcept { CountedFree(p); }
-void operator delete(void* p, std::size_t) noexcept { CountedFree(p); }
-void operator delete[](void* p, std::size_t) noexcept { CountedFree(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { CountedFree(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { CountedFree(p); }
-void operator delete(void* p, std::align_val_t) noexcept { CountedFree(p); }
-void operator delete[](void* p, std::align_val_t) noexcept { CountedFree(p); }
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept { CountedFree(p); }
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { CountedFree(p); }
-void operator delete(void* p, std::align_val_t, const std::nothrow_t&) noexcept { CountedFree(p); }
-void operator delete[](void* p, std::align_val_t, const std::nothrow_t&) noexcept { CountedFree(p); }
+// Allocations are counted by app/AllocationCount.cpp, linked into every bench.
 
 namespace {
 
@@ -166,13 +124,13 @@ void BM_AudioFrameSteadyState(benchmark::State& state) {
     };
     for (int i = 0; i < 240; ++i) oneFrame();  // past every first-use allocation
 
-    std::uint64_t before = g_allocations.load();
+    std::uint64_t before = app::AllAllocations();
     std::uint64_t frames = 0;
     for (auto _ : state) {
         oneFrame();
         ++frames;
     }
-    std::uint64_t allocations = g_allocations.load() - before;
+    std::uint64_t allocations = app::AllAllocations() - before;
     g_allocsPerFrame = static_cast<double>(allocations) / static_cast<double>(frames);
     state.counters["allocs_per_frame"] = g_allocsPerFrame;
     state.counters["met"] = allocations == 0 ? 1.0 : 0.0;

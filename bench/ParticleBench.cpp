@@ -17,7 +17,7 @@
 // Paired passes are timed back to back within one iteration, alternating which goes
 // first, so the ratio compares like with like.
 //
-// Finding an allocation: run under gdb with `break RwBenchCountedAllocation`.
+// Finding an allocation: run under gdb with `break RwCountedAllocation`.
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -29,6 +29,7 @@
 #include <string>
 #include <vector>
 
+#include "app/AllocationCount.h"
 #include "engine/BoxCollider.h"
 #include "engine/GameObject.h"
 #include "engine/MeshCollider.h"
@@ -43,58 +44,7 @@
 // Counting global allocation
 // =============================================================================
 
-namespace {
-std::atomic<std::uint64_t> g_allocations{0};
-std::atomic<bool> g_watching{false};
-} // namespace
-
-extern "C" [[gnu::noinline]] void RwBenchCountedAllocation(std::size_t size) { benchmark::DoNotOptimize(size); }
-
-namespace {
-void* CountedMalloc(std::size_t size) noexcept {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (g_watching.load(std::memory_order_relaxed)) RwBenchCountedAllocation(size);
-    return std::malloc(size ? size : 1);
-}
-void* CountedAlignedMalloc(std::size_t size, std::align_val_t alignment) noexcept {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (g_watching.load(std::memory_order_relaxed)) RwBenchCountedAllocation(size);
-    std::size_t align = static_cast<std::size_t>(alignment);
-    if (align < sizeof(void*)) align = sizeof(void*);
-    const std::size_t rounded = (size + align - 1) / align * align;
-    return std::aligned_alloc(align, rounded ? rounded : align);
-}
-[[gnu::noinline]] void CountedFree(void* p) noexcept { std::free(p); }
-void* OrThrow(void* p) {
-    if (!p) throw std::bad_alloc();
-    return p;
-}
-} // namespace
-
-void* operator new(std::size_t size) { return OrThrow(CountedMalloc(size)); }
-void* operator new[](std::size_t size) { return OrThrow(CountedMalloc(size)); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return CountedMalloc(size); }
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return CountedMalloc(size); }
-void* operator new(std::size_t size, std::align_val_t a) { return OrThrow(CountedAlignedMalloc(size, a)); }
-void* operator new[](std::size_t size, std::align_val_t a) { return OrThrow(CountedAlignedMalloc(size, a)); }
-void* operator new(std::size_t size, std::align_val_t a, const std::nothrow_t&) noexcept {
-    return CountedAlignedMalloc(size, a);
-}
-void* operator new[](std::size_t size, std::align_val_t a, const std::nothrow_t&) noexcept {
-    return CountedAlignedMalloc(size, a);
-}
-void operator delete(void* p) noexcept { CountedFree(p); }
-void operator delete[](void* p) noexcept { CountedFree(p); }
-void operator delete(void* p, std::size_t) noexcept { CountedFree(p); }
-void operator delete[](void* p, std::size_t) noexcept { CountedFree(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { CountedFree(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { CountedFree(p); }
-void operator delete(void* p, std::align_val_t) noexcept { CountedFree(p); }
-void operator delete[](void* p, std::align_val_t) noexcept { CountedFree(p); }
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept { CountedFree(p); }
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { CountedFree(p); }
-void operator delete(void* p, std::align_val_t, const std::nothrow_t&) noexcept { CountedFree(p); }
-void operator delete[](void* p, std::align_val_t, const std::nothrow_t&) noexcept { CountedFree(p); }
+// Allocations are counted by app/AllocationCount.cpp, linked into every bench.
 
 namespace {
 
@@ -311,11 +261,11 @@ void BM_SteadyStateAllocations(benchmark::State& state) {
     std::uint64_t allocations = 0;
     const std::uint64_t hits0 = s.hits;
     for (auto _ : state) {
-        const std::uint64_t a0 = g_allocations.load(std::memory_order_relaxed);
-        g_watching.store(true, std::memory_order_relaxed);
+        const std::uint64_t a0 = app::AllAllocations();
+        app::SetWatching(true);
         for (int i = 0; i < kFramesPerIteration; ++i) rt.Step(kFrame);
-        g_watching.store(false, std::memory_order_relaxed);
-        allocations += g_allocations.load(std::memory_order_relaxed) - a0;
+        app::SetWatching(false);
+        allocations += app::AllAllocations() - a0;
     }
     const double frames = static_cast<double>(state.iterations()) * kFramesPerIteration;
     state.counters["frames"] = frames;

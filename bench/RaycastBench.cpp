@@ -30,6 +30,7 @@
 #include <random>
 #include <vector>
 
+#include "app/AllocationCount.h"
 #include "engine/BoxCollider.h"
 #include "engine/CapsuleCollider.h"
 #include "engine/CharacterController.h"
@@ -46,51 +47,7 @@
 // Counting global allocation
 // =============================================================================
 
-namespace {
-std::atomic<std::uint64_t> g_allocations{0};
-
-void* Counted(std::size_t size) noexcept {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    return std::malloc(size ? size : 1);
-}
-void* CountedAligned(std::size_t size, std::align_val_t alignment) noexcept {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    std::size_t align = static_cast<std::size_t>(alignment);
-    if (align < sizeof(void*)) align = sizeof(void*);
-    const std::size_t rounded = (size + align - 1) / align * align;
-    return std::aligned_alloc(align, rounded ? rounded : align);
-}
-[[gnu::noinline]] void Free(void* p) noexcept { std::free(p); }
-void* OrThrow(void* p) {
-    if (!p) throw std::bad_alloc();
-    return p;
-}
-} // namespace
-
-void* operator new(std::size_t size) { return OrThrow(Counted(size)); }
-void* operator new[](std::size_t size) { return OrThrow(Counted(size)); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return Counted(size); }
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return Counted(size); }
-void* operator new(std::size_t size, std::align_val_t a) { return OrThrow(CountedAligned(size, a)); }
-void* operator new[](std::size_t size, std::align_val_t a) { return OrThrow(CountedAligned(size, a)); }
-void* operator new(std::size_t size, std::align_val_t a, const std::nothrow_t&) noexcept {
-    return CountedAligned(size, a);
-}
-void* operator new[](std::size_t size, std::align_val_t a, const std::nothrow_t&) noexcept {
-    return CountedAligned(size, a);
-}
-void operator delete(void* p) noexcept { Free(p); }
-void operator delete[](void* p) noexcept { Free(p); }
-void operator delete(void* p, std::size_t) noexcept { Free(p); }
-void operator delete[](void* p, std::size_t) noexcept { Free(p); }
-void operator delete(void* p, std::align_val_t) noexcept { Free(p); }
-void operator delete[](void* p, std::align_val_t) noexcept { Free(p); }
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept { Free(p); }
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { Free(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { Free(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { Free(p); }
-void operator delete(void* p, std::align_val_t, const std::nothrow_t&) noexcept { Free(p); }
-void operator delete[](void* p, std::align_val_t, const std::nothrow_t&) noexcept { Free(p); }
+// Allocations are counted by app/AllocationCount.cpp, linked into every bench.
 
 namespace {
 
@@ -275,7 +232,7 @@ void RaycastAgainstEmbree(benchmark::State& state, bool staticScenery, bool batc
     for (auto _ : state) {
         for (int turn = 0; turn < 2; ++turn) {
             if ((turn == 0) == oursFirst) {
-                const std::uint64_t before = g_allocations.load();
+                const std::uint64_t before = app::AllAllocations();
                 const auto t0 = Clock::now();
                 if (batched) {
                     rw::Physics::QueryBatch batch;
@@ -284,7 +241,7 @@ void RaycastAgainstEmbree(benchmark::State& state, bool staticScenery, bool batc
                     oursHits = OursPass(rays, sink);
                 }
                 const double s = Seconds(t0, Clock::now());
-                allocations += g_allocations.load() - before;
+                allocations += app::AllAllocations() - before;
                 ours += s;
                 state.SetIterationTime(s);
             } else {
@@ -347,9 +304,9 @@ void BM_MovedColliderNextQuery(benchmark::State& state) {
     int i = 0;
     for (auto _ : state) {
         crate->SetPosition(home + glm::vec3(0.0f, 0.0f, 0.01f * static_cast<float>(i++ % 100)));
-        const std::uint64_t before = g_allocations.load();
+        const std::uint64_t before = app::AllAllocations();
         benchmark::DoNotOptimize(rw::Physics::Raycast({0, 1.5f, -29}, {0, 0, 1}, 60.0f));
-        allocations += g_allocations.load() - before;
+        allocations += app::AllAllocations() - before;
     }
     const rw::Physics::Statistics s = rw::Physics::GetStatistics();
     const double n = static_cast<double>(state.iterations());
@@ -377,11 +334,11 @@ void BM_CharacterWalk(benchmark::State& state) {
     for (auto _ : state) {
         rt.Step(1.0f / 60.0f);
         const float a = 0.01f * static_cast<float>(frame++);
-        const std::uint64_t before = g_allocations.load();
+        const std::uint64_t before = app::AllAllocations();
         const auto t0 = Clock::now();
         cc->SimpleMove(glm::vec3(std::sin(a), 0.0f, std::cos(a)) * 4.0f);  // a wide circle through the crates
         walking += Seconds(t0, Clock::now());
-        if (frame > 60) allocations += g_allocations.load() - before;      // storage grows at first
+        if (frame > 60) allocations += app::AllAllocations() - before;      // storage grows at first
     }
     const double n = static_cast<double>(state.iterations());
     state.counters["move_us"] = walking * 1e6 / n;

@@ -13,7 +13,7 @@
 // the ratios compare like with like; they are reported as counters (x_bare against
 // target, met = 1 when within it).
 //
-// Finding an allocation: run under gdb with `break RwBenchCountedAllocation` — it is
+// Finding an allocation: run under gdb with `break RwCountedAllocation` — it is
 // only called while a benchmark is counting a steady-state window.
 #include <benchmark/benchmark.h>
 
@@ -26,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "app/AllocationCount.h"
 #include "engine/Behaviour.h"
 #include "engine/GameObject.h"
 #include "engine/Routine.h"
@@ -35,72 +36,7 @@
 // Counting global allocation
 // =============================================================================
 
-namespace {
-std::atomic<std::uint64_t> g_allocations{0};
-std::atomic<std::uint64_t> g_allocatedBytes{0};
-std::atomic<bool> g_watching{false};  // a steady-state window is being counted
-} // namespace
-
-// A breakpoint target: reached for every allocation inside a counted window.
-extern "C" [[gnu::noinline]] void RwBenchCountedAllocation(std::size_t size) {
-    benchmark::DoNotOptimize(size);
-}
-
-namespace {
-void Count(std::size_t size) noexcept {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    g_allocatedBytes.fetch_add(size, std::memory_order_relaxed);
-    if (g_watching.load(std::memory_order_relaxed)) RwBenchCountedAllocation(size);
-}
-
-void* CountedMalloc(std::size_t size) noexcept {
-    Count(size);
-    return std::malloc(size ? size : 1);
-}
-
-void* CountedAlignedMalloc(std::size_t size, std::align_val_t alignment) noexcept {
-    Count(size);
-    std::size_t align = static_cast<std::size_t>(alignment);
-    if (align < sizeof(void*)) align = sizeof(void*);
-    // aligned_alloc wants a size that is a multiple of the alignment.
-    std::size_t rounded = (size + align - 1) / align * align;
-    return std::aligned_alloc(align, rounded ? rounded : align);
-}
-
-// Out of line so the compiler does not pair an inlined free() with operator new.
-[[gnu::noinline]] void CountedFree(void* p) noexcept { std::free(p); }
-
-void* OrThrow(void* p) {
-    if (!p) throw std::bad_alloc();
-    return p;
-}
-} // namespace
-
-void* operator new(std::size_t size) { return OrThrow(CountedMalloc(size)); }
-void* operator new[](std::size_t size) { return OrThrow(CountedMalloc(size)); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return CountedMalloc(size); }
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return CountedMalloc(size); }
-void* operator new(std::size_t size, std::align_val_t a) { return OrThrow(CountedAlignedMalloc(size, a)); }
-void* operator new[](std::size_t size, std::align_val_t a) { return OrThrow(CountedAlignedMalloc(size, a)); }
-void* operator new(std::size_t size, std::align_val_t a, const std::nothrow_t&) noexcept {
-    return CountedAlignedMalloc(size, a);
-}
-void* operator new[](std::size_t size, std::align_val_t a, const std::nothrow_t&) noexcept {
-    return CountedAlignedMalloc(size, a);
-}
-
-void operator delete(void* p) noexcept { CountedFree(p); }
-void operator delete[](void* p) noexcept { CountedFree(p); }
-void operator delete(void* p, std::size_t) noexcept { CountedFree(p); }
-void operator delete[](void* p, std::size_t) noexcept { CountedFree(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { CountedFree(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { CountedFree(p); }
-void operator delete(void* p, std::align_val_t) noexcept { CountedFree(p); }
-void operator delete[](void* p, std::align_val_t) noexcept { CountedFree(p); }
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept { CountedFree(p); }
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { CountedFree(p); }
-void operator delete(void* p, std::align_val_t, const std::nothrow_t&) noexcept { CountedFree(p); }
-void operator delete[](void* p, std::align_val_t, const std::nothrow_t&) noexcept { CountedFree(p); }
+// Allocations are counted by app/AllocationCount.cpp, linked into every bench.
 
 namespace {
 
@@ -438,13 +374,13 @@ void BM_SteadyStateAllocations(benchmark::State& state) {
     std::uint64_t allocations = 0, bytes = 0, activity = 0;
     for (auto _ : state) {
         const std::uint64_t active0 = Activity(s);
-        const std::uint64_t a0 = g_allocations.load(std::memory_order_relaxed);
-        const std::uint64_t b0 = g_allocatedBytes.load(std::memory_order_relaxed);
-        g_watching.store(true, std::memory_order_relaxed);
+        const std::uint64_t a0 = app::AllAllocations();
+        const std::uint64_t b0 = app::AllBytes();
+        app::SetWatching(true);
         for (int i = 0; i < kFramesPerIteration; ++i) rt.Step(kFrame);
-        g_watching.store(false, std::memory_order_relaxed);
-        allocations += g_allocations.load(std::memory_order_relaxed) - a0;
-        bytes += g_allocatedBytes.load(std::memory_order_relaxed) - b0;
+        app::SetWatching(false);
+        allocations += app::AllAllocations() - a0;
+        bytes += app::AllBytes() - b0;
         activity += Activity(s) - active0;
     }
 
