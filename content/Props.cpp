@@ -5,6 +5,7 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "engine/Layers.h"
 #include "engine/Mathf.h"
 #include "engine/ProceduralMesh.h"
 
@@ -28,6 +29,24 @@ std::shared_ptr<rw::Mesh> VanWheels() {
         for (float z : {-0.7f, 0.7f})
             parts.push_back({wheel, glm::translate(glm::mat4(1.0f), {x, 0.36f, z}) * glm::mat4_cast(axleZ)});
     return Combine(parts, false, "Van Wheels");
+}
+
+Player FirstPersonPlayer(glm::vec3 feet, float pitch, glm::vec4 sky, float farClip) {
+    Player p;
+    p.body = rw::GameObject::Create("Player");
+    p.body->SetLayer(rw::LayerMask::NameToLayer("Player"));
+    p.body->transform()->SetPosition(feet);
+    rw::GameObject* eye = rw::GameObject::Create("Main Camera", p.body->transform());
+    eye->SetTag("MainCamera");
+    eye->transform()->SetLocalPosition({0.0f, 1.6f, 0.0f});
+    eye->transform()->SetLocalEulerAngles({pitch, 0.0f, 0.0f});
+    p.camera = eye->AddComponent<rw::Camera>();
+    p.camera->backgroundColor = sky;
+    p.camera->fieldOfView = 60.0f;
+    p.camera->nearClipPlane = 0.05f;  // the gun sits close to the eye
+    p.camera->farClipPlane = farClip;
+    p.controller = p.body->AddComponent<rw::fps::FirstPersonController>();
+    return p;
 }
 
 } // namespace content::Props

@@ -189,7 +189,6 @@ template <class W> W* TouchControl(rw::Transform* parent, const char* name, cons
 
 void BuildSandbox(rw::Scene) {
     rw::RenderSettings::SetAmbientLight({0.34f, 0.37f, 0.45f, 1.0f});
-    const int playerLayer = rw::LayerMask::NameToLayer("Player");
 
     // --- Lights ---------------------------------------------------------------------
     GameObject* sunGo = GameObject::Create("Sun");
@@ -420,19 +419,8 @@ void BuildSandbox(rw::Scene) {
     slide->PlayBackward();  // closed: resting at the start
 
     // --- The player: first-person controller with the camera as its child --------------
-    GameObject* player = GameObject::Create("Player");
-    player->SetLayer(playerLayer);
-    player->transform()->SetPosition({0.0f, 0.02f, -6.5f});
-    GameObject* camGo = GameObject::Create("Main Camera", player->transform());
-    camGo->SetTag("MainCamera");
-    camGo->transform()->SetLocalPosition({0.0f, 1.6f, 0.0f});
-    camGo->transform()->SetLocalEulerAngles({9.0f, 0.0f, 0.0f});
-    auto* cam = camGo->AddComponent<rw::Camera>();
-    cam->backgroundColor = {0.55f, 0.74f, 0.92f, 1.0f};
-    cam->fieldOfView = 60.0f;
-    cam->nearClipPlane = 0.05f;
-    cam->farClipPlane = 200.0f;
-    auto* fp = player->AddComponent<rw::fps::FirstPersonController>();
+    const Props::Player you = Props::FirstPersonPlayer({0.0f, 0.02f, -6.5f}, 9.0f, {0.55f, 0.74f, 0.92f, 1.0f}, 200.0f);
+    rw::fps::FirstPersonController* fp = you.controller;
     fp->moveInput = joy;
     fp->lookInput = pad;
     fp->runButton = runBtn;
@@ -447,7 +435,7 @@ void BuildSandbox(rw::Scene) {
     bindings->SetButton(rw::fps::ButtonRole::Run, runBtn);
 
     // --- The water jet, from just below and right of the eye ---------------------------
-    GameObject* jetGo = GameObject::Create("Water Jet", camGo->transform());
+    GameObject* jetGo = GameObject::Create("Water Jet", you.camera->transform());
     jetGo->transform()->SetLocalPosition({0.22f, -0.28f, 0.35f});
     jetGo->transform()->SetLocalEulerAngles({-1.5f, -1.5f, 0.0f});  // meets the crosshair a few metres out
     auto* jet = jetGo->AddComponent<rw::ParticleSystem>();

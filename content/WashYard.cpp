@@ -241,25 +241,14 @@ void BuildWashYard(rw::Scene) {
                                          rw::Ref<Paint3D_ObjectToBeWashed>(wallWash)};
 
     // --- The player with the five guns ------------------------------------------------
-    GameObject* player = GameObject::Create("Player");
-    player->SetLayer(rw::LayerMask::NameToLayer("Player"));
-    player->transform()->SetPosition({-1.5f, 0.02f, -5.0f});
-    GameObject* camGo = GameObject::Create("Main Camera", player->transform());
-    camGo->SetTag("MainCamera");
-    camGo->transform()->SetLocalPosition({0.0f, 1.6f, 0.0f});
-    camGo->transform()->SetLocalEulerAngles({8.0f, 0.0f, 0.0f});
-    auto* cam = camGo->AddComponent<rw::Camera>();
-    cam->backgroundColor = {0.58f, 0.76f, 0.93f, 1.0f};
-    cam->fieldOfView = 60.0f;
-    cam->nearClipPlane = 0.05f;
-    cam->farClipPlane = 150.0f;
-    auto* fp = player->AddComponent<rw::fps::FirstPersonController>();
+    const Props::Player you = Props::FirstPersonPlayer({-1.5f, 0.02f, -5.0f}, 8.0f, {0.58f, 0.76f, 0.93f, 1.0f}, 150.0f);
+    rw::fps::FirstPersonController* fp = you.controller;
     fp->walkSpeed = 3.0f;
     fp->runSpeed = 6.0f;
 
     WasherGunsSettings settings;
-    settings.camera = cam;
-    WasherRig rig = BuildWasherGuns(camGo->transform(), settings);
+    settings.camera = you.camera;
+    WasherRig rig = BuildWasherGuns(you.camera->transform(), settings);
     if (rig.ui) {
         fp->moveInput = rig.ui->JoyStick;
         fp->lookInput = rig.ui->TouchField;
