@@ -427,7 +427,8 @@ void BuildCanvas(WasherRig& rig, const WasherGunsSettings& settings) {
     // apart (the pointer turns 45 degrees a gun; it points, the buttons do not move).
     for (int k = 0; k < 5; ++k) {
         const float a = glm::radians(180.0f + 30.0f * static_cast<float>(k));
-        const glm::vec2 p{std::cos(a) * 120.0f + 30.0f, std::sin(a) * 120.0f + 60.0f};
+        // 170 units out: neighbours 30 degrees apart then clear each other's 56-unit buttons.
+        const glm::vec2 p{std::cos(a) * 170.0f + 30.0f, std::sin(a) * 170.0f + 60.0f};
         GameObject* slot = UiNode(("Slot" + std::to_string(k)).c_str(), circle->transform(), {0.5f, 0.5f}, p,
                                   {56.0f, 56.0f});
         gunSwitch->GunbtnPosRotion.push_back(slot->transform());
