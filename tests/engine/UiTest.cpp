@@ -562,6 +562,33 @@ TEST_F(UiTest, ImageFillsProduceTheExpectedGeometry) {
     EXPECT_FALSE(img->FillContains({0.8f, 0.2f}));
 }
 
+// A turned rect draws turned about its pivot, and a turned parent carries its
+// children round with it; presses still test the unturned rect.
+TEST_F(UiTest, TurnedRectsDrawTurnedAboutTheirPivots) {
+    Canvas* c = MakeCanvas("C");
+    Image* bar = MakeImage(c, "Bar", {500, 300, 200, 40});
+    bar->rectTransform()->pivot = {0.5f, 0.5f};
+    bar->rectTransform()->anchoredPosition = {600, 320};  // centre at (600, 320)
+    bar->transform()->SetLocalEulerAngles({0, 0, 90});
+    Box b = Bounds(Collect());
+    ExpectRect(UIRect::MinMax(b.min, b.max), {580, 220, 40, 200}, "a quarter turn");
+    EXPECT_NEAR(Area(Collect()), 200.0f * 40.0f, 1.0f);
+
+    // Its child at the bar's right end swings up above the centre.
+    Image* tip = MakeImage(bar, "Tip", {190, 15, 10, 10});
+    bar->SetEnabled(false);
+    b = Bounds(Collect());
+    ExpectRect(UIRect::MinMax(b.min, b.max), {595, 410, 10, 10}, "carried round");
+    tip->transform()->SetLocalEulerAngles({0, 0, 45});  // and a turn of its own about its corner
+    b = Bounds(Collect());
+    EXPECT_NEAR(b.max.y - b.min.y, 10.0f * std::sqrt(2.0f), 1e-3f);
+
+    bar->transform()->SetLocalEulerAngles({0, 0, 0});
+    tip->transform()->SetLocalEulerAngles({0, 0, 0});
+    b = Bounds(Collect());
+    ExpectRect(UIRect::MinMax(b.min, b.max), {690, 315, 10, 10}, "unturned");
+}
+
 TEST_F(UiTest, HierarchyOrderGroupAlphaAndTintReachTheVertices) {
     Canvas* c = MakeCanvas("C");
     Image* first = MakeImage(c, "First", {0, 0, 10, 10});

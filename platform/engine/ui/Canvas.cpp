@@ -21,7 +21,7 @@ uint64_t g_drawSequence = 0;
 // CanvasGroup state above it.
 template <class Visit>
 void Walk(const Canvas& root, const GameObject* go, const UILayout& parentLayout, CanvasGroup::State group,
-          Visit& visit) {
+          Visit& visit, UIRotations turns = {}) {
     if (!go->activeInHierarchy() || go->IsDestroying()) return;
     UILayout layout = parentLayout;
     const bool isRoot = go == root.gameObject();
@@ -32,6 +32,14 @@ void Walk(const Canvas& root, const GameObject* go, const UILayout& parentLayout
             if (auto* rt = dynamic_cast<const RectTransform*>(c.get())) {
                 glm::vec3 s = go->transform()->localScale();
                 layout = RectTransform::ChildLayout(parentLayout, *rt, {s.x, s.y});
+                float z = go->transform()->localEulerAngles().z;
+                if (z > 180.0f) z -= 360.0f;
+                if (std::fabs(z) > 1e-3f && turns.count < UIRotations::kMax) {
+                    const UIRect r = layout.PixelRect();
+                    const float a = z * 3.14159265358979f / 180.0f;  // counter-clockwise on screen (y up)
+                    turns.turns[turns.count++] = {{r.x + r.width * rt->pivot.x, r.y + r.height * rt->pivot.y},
+                                                  std::cos(a), std::sin(a)};
+                }
             }
         }
         if (auto* g = dynamic_cast<const CanvasGroup*>(c.get())) g->Apply(group);
@@ -48,6 +56,7 @@ void Walk(const Canvas& root, const GameObject* go, const UILayout& parentLayout
             ctx.origin = layout.offset * ppu;
             ctx.scale = layout.scale;
             ctx.canvasScale = ppu;
+            ctx.rotations = turns.count > 0 ? &turns : nullptr;
             ctxReady = true;
         }
         ctx.color = g->color * g->tint();
@@ -55,7 +64,7 @@ void Walk(const Canvas& root, const GameObject* go, const UILayout& parentLayout
         visit(*g, ctx, group);
     }
     const Transform* t = go->transform();
-    for (int i = 0; i < t->childCount(); ++i) Walk(root, t->GetChild(i)->gameObject(), layout, group, visit);
+    for (int i = 0; i < t->childCount(); ++i) Walk(root, t->GetChild(i)->gameObject(), layout, group, visit, turns);
 }
 } // namespace
 
@@ -94,7 +103,18 @@ Canvas* Canvas::rootCanvas() const {
 void Canvas::Populate(DrawList2D& out) const {
     if (!isActiveAndEnabled()) return;
     auto draw = [&out](Graphic& g, const UIDrawContext& ctx, const CanvasGroup::State&) {
-        if (ctx.color.a > 0.0f) g.Populate(out, ctx);
+        if (ctx.color.a <= 0.0f) return;
+        const size_t first = out.vertices.size();
+        g.Populate(out, ctx);
+        if (!ctx.rotations) return;
+        for (int k = ctx.rotations->count - 1; k >= 0; --k) {
+            const UIRotations::Turn& turn = ctx.rotations->turns[k];
+            for (size_t i = first; i < out.vertices.size(); ++i) {
+                const glm::vec2 d = out.vertices[i].position - turn.pivot;
+                out.vertices[i].position =
+                    turn.pivot + glm::vec2(d.x * turn.cosine - d.y * turn.sine, d.x * turn.sine + d.y * turn.cosine);
+            }
+        }
     };
     Walk(*this, gameObject(), RootLayout(), CanvasGroup::State{}, draw);
 }

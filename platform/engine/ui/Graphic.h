@@ -30,6 +30,18 @@ class Canvas;
 class RectTransform;
 
 // Where and how a graphic draws this frame.
+// Turns about Z of the rect transforms above a graphic (and its own), outermost first:
+// drawing turns the graphic's triangles about each pivot, innermost first.
+struct UIRotations {
+    struct Turn {
+        glm::vec2 pivot;  // screen pixels
+        float cosine, sine;
+    };
+    static constexpr int kMax = 8;
+    Turn turns[kMax];
+    int count = 0;
+};
+
 struct UIDrawContext {
     UIRect pixelRect;           // on screen
     UIRect unscaledPixelRect;   // the same before localScale: layout text here, then ToScreen
@@ -37,6 +49,7 @@ struct UIDrawContext {
     glm::vec2 scale{1.0f};
     glm::vec4 color{1.0f};      // color x tint x group alpha
     float canvasScale = 1.0f;   // pixels per canvas unit
+    const UIRotations* rotations = nullptr;  // none: nothing above is turned
     glm::vec2 ToScreen(glm::vec2 unscaled) const { return origin + scale * unscaled; }
 };
 

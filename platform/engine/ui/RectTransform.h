@@ -18,7 +18,9 @@
 //   anchorMin..anchorMax. size = anchor box size + sizeDelta. The pivot (fractions of
 //   the own rectangle) sits at the anchor box's point `pivot` plus anchoredPosition.
 // - The Transform's localScale (x, y) scales the rectangle and everything below it
-//   about the pivot; rotation and the Transform's position are ignored.
+//   about the pivot; its rotation about Z turns what is drawn (counter-clockwise for
+//   positive angles) about the pivot, but layout and press tests stay unturned; the
+//   Transform's position is ignored.
 // - Rects are in canvas units (the root canvas's reference units) or pixels (canvas
 //   units × the canvas's scale factor), origin bottom-left, y up. Without a canvas
 //   above, the screen is the parent and one unit is one pixel.
