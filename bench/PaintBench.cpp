@@ -5,11 +5,19 @@
 // - recount: counting the dirt pixels of a 128 x 128 read-back (1/64 of a 1024 x 1024
 //   mask) against a straightforward branchy per-pixel count (target >= 15x) and memcpy
 //   of the same 64 KiB (target >= 1x);
-// - reduce: three halvings of a 1024 x 1024 mask against three naive 2 x 2 passes as
-//   the release flags build them (target >= 20x; GCC -O3 vectorises that loop) and
-//   memcpy of the 4 MiB source (target >= 1x), results checked to be within one unit
-//   of the chained passes (max_diff); x_naive_scalar is the same passes kept scalar,
-//   for reference only;
+// - reduce, full pass (BM_Reduce1024): three halvings of a whole 1024 x 1024 mask, as
+//   a first read-back does, against three naive 2 x 2 passes as the release flags
+//   build them (GCC -O3 vectorises that loop) and memcpy of the 4 MiB source, results
+//   checked to be within one unit of the chained passes (max_diff); x_naive_scalar is
+//   the same passes kept scalar, for reference only. Its `met` keeps the read-back
+//   targets (>= 20x naive, >= 1x memcpy), which a pass reading all 4 MiB cannot reach;
+// - reduce, steady state (BM_Reduce1024Steady): the read-back after one frame of spray
+//   (300 hits round an aim point, as in brush), end to end for the reduction step: the
+//   snapshot copying the changed tiles plus the worker's reduction of them into the
+//   reduction kept from the previous read-back (ReadbackWorker::ReduceJob), against
+//   the same three naive passes (target >= 20x) and memcpy of the source (target >=
+//   1x); every result is checked to be byte for byte a from-scratch reduction
+//   (identical) and within one unit of the chained passes (max_diff);
 // - brush: one frame of spray, 300 sphere-brush hits round an aim point on a van-sized
 //   1024 x 1024 grime mask (target <= 1 ms in all), against a full scan of every
 //   texel's surface point per hit (target >= 200x per hit); the hits are checked to
@@ -42,6 +50,7 @@
 #include "kits/paint/PaintKernels.h"
 #include "kits/paint/Paintable.h"
 #include "kits/paint/PaintableTexture.h"
+#include "kits/paint/ReadbackWorker.h"
 #include "kits/paint/RenderTarget.h"
 #include "kits/paint/SphereBrush.h"
 #include "kits/paint/SurfaceMap.h"
@@ -119,6 +128,18 @@ const std::vector<Color32>& WashedMask() {
         return std::vector<Color32>(t.pixels(), t.pixels() + 1024 * 1024);
     }();
     return mask;
+}
+
+// One frame of spray: 300 particle hits round the jet's aim point, spread over about
+// +-0.25 m of the surface (+-40 texels), as a nozzle's fan lands.
+void SprayAround(const Van& van, size_t aim, std::mt19937& rng, std::vector<glm::vec3>& hits) {
+    std::uniform_int_distribution<int> spread(-40, 40);
+    hits.clear();
+    const glm::ivec2 t = van.surfaceTexels[aim];
+    while (hits.size() < 300) {
+        const int x = std::clamp(t.x + spread(rng), 0, 1023), y = std::clamp(t.y + spread(rng), 0, 1023);
+        if (van.map.Covered(x, y)) hits.push_back(van.map.Position(x, y));
+    }
 }
 
 // =============================================================================
@@ -264,7 +285,7 @@ void BM_Reduce1024(benchmark::State& state) {
                             std::abs(fastOut[i].b - naiveOut[i].b), std::abs(fastOut[i].a - naiveOut[i].a)});
     }
     const double it = static_cast<double>(state.iterations());
-    state.SetLabel(k::ToString(k::ActiveIsa()));
+    state.SetLabel(std::string(k::ToString(k::ActiveIsa())) + ", full pass");
     state.counters["kit_us"] = fast / it * 1e6;
     state.counters["naive_us"] = naive / it * 1e6;
     state.counters["memcpy_us"] = mem / it * 1e6;
@@ -275,6 +296,116 @@ void BM_Reduce1024(benchmark::State& state) {
     state.counters["met"] = naive / fast >= 20.0 && mem / fast >= 1.0 && maxDiff <= 1;
 }
 BENCHMARK(BM_Reduce1024)->Iterations(60)->Unit(benchmark::kMillisecond);
+
+int MaxDiff(const std::vector<Color32>& a, const std::vector<Color32>& b) {
+    int d = 0;
+    for (size_t i = 0; i < a.size(); ++i)
+        d = std::max({d, std::abs(a[i].r - b[i].r), std::abs(a[i].g - b[i].g), std::abs(a[i].b - b[i].b),
+                      std::abs(a[i].a - b[i].a)});
+    return d;
+}
+
+void BM_Reduce1024Steady(benchmark::State& state) {
+    const Van& van = TheVan();
+    // The untouched grime, so the frame's hits have dirt to erase (as in brush).
+    rw::paint::RenderTarget target("mask", 1024, 1024);
+    target.Load(van.grime);
+    rw::paint::SphereStroke stroke;
+    stroke.radius = 0.1f;
+    stroke.hardness = 0.5f;
+    stroke.opacity = 0.6f;
+    stroke.channels = {1, 1, 1, 0};
+    const glm::mat4 pose(1.0f);
+
+    // The reader's job, kept between read-backs as a reader keeps it; the first
+    // read-back (a full pass) is made before timing.
+    rw::paint::ReadbackJob job;
+    job.steps = 3;
+    auto readBack = [&] {
+        job.snapshot = target.TakeSnapshot();
+        rw::paint::ReadbackWorker::ReduceJob(job);
+        job.snapshot->busy.store(false, std::memory_order_release);
+        job.snapshot.reset();
+    };
+    readBack();
+
+    std::vector<Color32> half(512 * 512), quarter(256 * 256), naiveOut(128 * 128), scratch(128 * 128);
+    std::vector<Color32> copy(1024 * 1024);
+    std::vector<glm::vec3> hits;
+    std::mt19937 rng(21);
+    double kit = 0, snap = 0, naive = 0, mem = 0;
+    size_t cells = 0, fullPasses = 0, changedTiles = 0;
+    int maxDiff = 0;
+    bool identical = true;
+    int order = 0;
+    uint64_t prevSerial = 0;
+    for (auto _ : state) {
+        // A frame of spray, untimed (the brush line times it).
+        SprayAround(van, rng() % van.surfaceTexels.size(), rng, hits);
+        for (const glm::vec3& p : hits) {
+            stroke.center = p;
+            const rw::paint::PaintResult r = rw::paint::PaintSphere(target, van.map, pose, stroke);
+            benchmark::DoNotOptimize(r);
+        }
+        for (int pass = 0; pass < 3; ++pass) {
+            const int which = (pass + order) % 3;
+            const auto t0 = Clock::now();
+            if (which == 0) {
+                job.snapshot = target.TakeSnapshot();
+                const auto t1 = Clock::now();
+                rw::paint::ReadbackWorker::ReduceJob(job);
+                job.snapshot->busy.store(false, std::memory_order_release);
+                benchmark::ClobberMemory();
+                const auto t2 = Clock::now();
+                snap += Seconds(t0, t1);
+                kit += Seconds(t0, t2);
+                continue;
+            }
+            if (which == 1) {
+                NaiveHalve(target.pixels(), 1024, 1024, half.data());
+                NaiveHalve(half.data(), 512, 512, quarter.data());
+                NaiveHalve(quarter.data(), 256, 256, naiveOut.data());
+                benchmark::ClobberMemory();
+                naive += Seconds(t0, Clock::now());
+            } else {
+                std::memcpy(copy.data(), target.pixels(), copy.size() * sizeof(Color32));
+                benchmark::ClobberMemory();
+                mem += Seconds(t0, Clock::now());
+            }
+        }
+        ++order;
+        // Checks, untimed: the read-back as a from-scratch reduction gives it.
+        const rw::paint::PixelSnapshot& s = *job.snapshot;
+        if (s.serial != prevSerial)
+            for (int t = 0; t < s.tilesX * s.tilesY; ++t) changedTiles += s.tileSerial[static_cast<size_t>(t)] == s.serial;
+        prevSerial = s.serial;
+        job.snapshot.reset();
+        cells += job.lastCells;
+        fullPasses += job.lastFull;
+        k::Reduce(target.pixels(), 1024, 1024, 3, scratch.data());
+        identical = identical && scratch == job.output;
+        NaiveHalve(target.pixels(), 1024, 1024, half.data());
+        NaiveHalve(half.data(), 512, 512, quarter.data());
+        NaiveHalve(quarter.data(), 256, 256, naiveOut.data());
+        maxDiff = std::max(maxDiff, MaxDiff(job.output, naiveOut));
+    }
+    const double it = static_cast<double>(state.iterations());
+    state.SetLabel(std::string(k::ToString(k::ActiveIsa())) + ", after a frame of spray");
+    state.counters["kit_us"] = kit / it * 1e6;
+    state.counters["snapshot_us"] = snap / it * 1e6;
+    state.counters["reduce_us"] = (kit - snap) / it * 1e6;
+    state.counters["naive_us"] = naive / it * 1e6;
+    state.counters["memcpy_us"] = mem / it * 1e6;
+    state.counters["x_naive"] = naive / kit;
+    state.counters["x_memcpy"] = mem / kit;
+    state.counters["tiles_changed"] = static_cast<double>(changedTiles) / it;
+    state.counters["cells_reduced"] = static_cast<double>(cells) / it;
+    state.counters["full_passes"] = static_cast<double>(fullPasses);
+    state.counters["identical"] = identical;
+    state.counters["max_diff"] = maxDiff;
+    state.counters["met"] = naive / kit >= 20.0 && mem / kit >= 1.0 && identical && maxDiff <= 1 && fullPasses == 0;
+}
+BENCHMARK(BM_Reduce1024Steady)->Iterations(60)->Unit(benchmark::kMillisecond);
 
 // =============================================================================
 // 300 sphere-brush hits against full scans
@@ -343,18 +474,8 @@ void BM_Brush300Hits(benchmark::State& state) {
     // The untouched grime, so every hit has dirt to erase (the dearest case: each
     // stroke writes texels, the view and the changed rectangle).
     const rw::Texture2D& start = van.grime;
-    // One frame of spray: 300 particle hits round the jet's aim point, spread over
-    // about +-0.25 m of the surface (+-40 texels), as a nozzle's fan lands.
     std::vector<glm::vec3> frameHits;
-    auto sprayAround = [&](size_t aim) {
-        std::uniform_int_distribution<int> spread(-40, 40);
-        frameHits.clear();
-        const glm::ivec2 t = van.surfaceTexels[aim];
-        while (frameHits.size() < 300) {
-            const int x = std::clamp(t.x + spread(rng), 0, 1023), y = std::clamp(t.y + spread(rng), 0, 1023);
-            if (van.map.Covered(x, y)) frameHits.push_back(van.map.Position(x, y));
-        }
-    };
+    auto sprayAround = [&](size_t aim) { SprayAround(van, aim, rng, frameHits); };
     double scattered = 0;
     for (auto _ : state) {
         state.PauseTiming();

@@ -367,4 +367,87 @@ void Reduce(const Color32* src, int width, int height, int steps, Color32* dst) 
     Reduce(ActiveIsa(), src, width, height, steps, dst);
 }
 
+Halvings HalvingsOf(int width, int height, int steps) {
+    Halvings h;
+    Extent e{std::max(width, 0), std::max(height, 0)};
+    for (int i = 0; i < steps; ++i) {
+        const Extent next = HalvedExtent(e);
+        if (next == e) break;
+        h.x += next.width != e.width;
+        h.y += next.height != e.height;
+        e = next;
+    }
+    return h;
+}
+
+void ReduceRect(Isa isa, const Color32* src, int width, int height, int steps, int x0, int y0, int x1, int y1,
+                Color32* dst) {
+    if (!src || !dst || width <= 0 || height <= 0) return;
+    const Extent target = ReducedExtent(width, height, steps);
+    x0 = std::max(x0, 0), y0 = std::max(y0, 0);
+    x1 = std::min(x1, target.width), y1 = std::min(y1, target.height);
+    if (x0 >= x1 || y0 >= y1) return;
+    // The halvings of each side come first in the chain: once a side stops halving it
+    // never halves again. So the rect's footprint stays aligned to the halvings still
+    // to come at every level, and sub-image clamping at its edges matches the whole
+    // image's (an inner edge is even; an outer one is the image's own).
+    const Halvings hv = HalvingsOf(width, height, steps);
+    const int realSteps = std::max(hv.x, hv.y);
+    auto footprint = [](int lo, int hi, int shift, int side, int& a, int& b) {
+        a = static_cast<int>(std::min<int64_t>(static_cast<int64_t>(lo) << shift, side));
+        b = static_cast<int>(std::min<int64_t>(static_cast<int64_t>(hi) << shift, side));
+    };
+    int sx0, sx1, sy0, sy1;
+    footprint(x0, x1, hv.x, width, sx0, sx1);
+    footprint(y0, y1, hv.y, height, sy0, sy1);
+
+    const Color32* from = src + static_cast<size_t>(sy0) * width + sx0;
+    size_t fromStride = static_cast<size_t>(width);
+    int fw = sx1 - sx0, fh = sy1 - sy0;
+    Color32* out = dst + static_cast<size_t>(y0) * target.width + x0;
+    if (realSteps == 0) {
+        for (int y = 0; y < fh; ++y)
+            std::memcpy(out + static_cast<size_t>(y) * target.width, from + y * fromStride, static_cast<size_t>(fw) * sizeof(Color32));
+        return;
+    }
+    // A changed region is a few tiles wide: on rows that short, calling into the wide
+    // AVX2 code costs more than it saves, so they take the SSE2 rows (same bytes).
+    const HalveRowsFn rows = RowsFor(isa == Isa::Avx2 && fw < 512 ? Isa::Sse2 : isa);
+    thread_local std::vector<Color32> scratch[2];
+    for (int i = 0; i < realSteps; ++i) {
+        const bool halveX = i < hv.x, halveY = i < hv.y;
+        const int nw = halveX ? (fw + 1) / 2 : fw, nh = halveY ? (fh + 1) / 2 : fh;
+        Color32* to = out;
+        size_t toStride = static_cast<size_t>(target.width);
+        if (i + 1 < realSteps) {
+            std::vector<Color32>& buf = scratch[i & 1];
+            const size_t need = static_cast<size_t>(nw) * nh;
+            if (buf.size() < need) buf.resize(need);
+            to = buf.data();
+            toStride = static_cast<size_t>(nw);
+        }
+        for (int y = 0; y < nh; ++y) {
+            const Color32* a = from + (halveY ? std::min(2 * y, fh - 1) : y) * fromStride;
+            const Color32* b = halveY ? from + std::min(2 * y + 1, fh - 1) * fromStride : a;
+            Color32* row = to + y * toStride;
+            if (halveX) {
+                rows(a, b, row, nw, fw);
+            } else {
+                for (int x = 0; x < nw; ++x) {
+                    const Color32 p = a[x], q = b[x];
+                    row[x] = {static_cast<uint8_t>((p.r + q.r + 1) >> 1), static_cast<uint8_t>((p.g + q.g + 1) >> 1),
+                              static_cast<uint8_t>((p.b + q.b + 1) >> 1), static_cast<uint8_t>((p.a + q.a + 1) >> 1)};
+                }
+            }
+        }
+        from = to;
+        fromStride = toStride;
+        fw = nw, fh = nh;
+    }
+}
+
+void ReduceRect(const Color32* src, int width, int height, int steps, int x0, int y0, int x1, int y1, Color32* dst) {
+    ReduceRect(ActiveIsa(), src, width, height, steps, x0, y0, x1, y1, dst);
+}
+
 } // namespace rw::paint::kernels

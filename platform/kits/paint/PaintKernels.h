@@ -21,6 +21,11 @@
 //   (a + b + c + d + 2) >> 2; a step that halves one side averages pairs as
 //   (a + b + 1) >> 1. Reduce applies `steps` such steps in a row and every version
 //   gives exactly the bytes of the scalar chain (so within one unit of it, trivially).
+// - ReduceRect recomputes only the output pixels in [x0, x1) x [y0, y1) of what Reduce
+//   gives, bit for bit, reading just their source footprint: output pixel (x, y) of a
+//   reduction that halves the width hx times and the height hy times depends only on
+//   the source pixels [x << hx, (x + 1) << hx) x [y << hy, (y + 1) << hy) (cut at the
+//   image's edge). Read-backs use it to refresh a kept reduction where the mask changed.
 // - All versions give identical results; only speed differs. Pointers need no
 //   alignment. Thread-safe (scratch rows are per thread).
 #pragma once
@@ -72,5 +77,18 @@ Extent ReducedExtent(int width, int height, int steps);
 // `src`. steps <= 0 copies.
 void Reduce(const Color32* src, int width, int height, int steps, Color32* dst);
 void Reduce(Isa isa, const Color32* src, int width, int height, int steps, Color32* dst);
+
+// How many of the halvings of ReducedExtent(width, height, steps) halve each side.
+struct Halvings {
+    int x = 0;
+    int y = 0;
+};
+Halvings HalvingsOf(int width, int height, int steps);
+
+// `dst` is the whole reduced image (ReducedExtent's width is its stride); only the
+// rect, cut to that extent, is written. An empty rect writes nothing.
+void ReduceRect(const Color32* src, int width, int height, int steps, int x0, int y0, int x1, int y1, Color32* dst);
+void ReduceRect(Isa isa, const Color32* src, int width, int height, int steps, int x0, int y0, int x1, int y1,
+                Color32* dst);
 
 } // namespace rw::paint::kernels

@@ -85,6 +85,86 @@ void ReadbackWorker::Finish(ReadbackJob& job, bool ok) {
     job.state.store(ok ? ReadbackJob::Done : ReadbackJob::Failed, std::memory_order_release);
 }
 
+void ReadbackWorker::ReduceJob(ReadbackJob& job) {
+    const PixelSnapshot& s = *job.snapshot;
+    const kernels::Extent e = kernels::ReducedExtent(s.width, s.height, job.steps);
+    const size_t tileCount = s.tileSerial.size();
+    bool full = job.reducedId == 0 || job.reducedId != s.id || job.reducedSteps != job.steps ||
+                !(job.extent == e) || job.output.size() != e.Area() ||
+                tileCount != static_cast<size_t>(s.tilesX) * s.tilesY || s.rowSerial.size() != static_cast<size_t>(s.tilesY);
+    const uint64_t since = job.reducedSerial;
+
+    // Cells: whole tiles, grown to whole output pixels where one output pixel spans
+    // several tiles, so each cell's output depends on its own source pixels only.
+    const kernels::Halvings hv = kernels::HalvingsOf(s.width, s.height, job.steps);
+    constexpr int kTile = PixelSnapshot::kTile;
+    const int cellTilesX = hv.x >= 4 ? (1 << std::min(hv.x, 20)) / kTile : 1;
+    const int cellTilesY = hv.y >= 4 ? (1 << std::min(hv.y, 20)) / kTile : 1;
+    const int cellsX = (s.tilesX + cellTilesX - 1) / std::max(cellTilesX, 1);
+    const int cellsY = (s.tilesY + cellTilesY - 1) / std::max(cellTilesY, 1);
+    size_t changedTiles = 0;
+    // The cell flags stay all clear between uses (each refreshed row is cleared), so
+    // only the rows with changes are touched. (Flags a failed pass left set only
+    // cost a needless refresh of correct pixels.)
+    const size_t cellCount = static_cast<size_t>(cellsX) * cellsY;
+    if (job.cells.size() != cellCount) job.cells.assign(cellCount, 0);
+    job.cellRows.clear();
+    if (!full && s.serial != since) {
+        for (int ty = 0; ty < s.tilesY; ++ty) {
+            if (s.rowSerial[static_cast<size_t>(ty)] <= since) continue;
+            const uint64_t* row = s.tileSerial.data() + static_cast<size_t>(ty) * s.tilesX;
+            const int cy = ty / cellTilesY;
+            uint8_t* cellRow = job.cells.data() + static_cast<size_t>(cy) * cellsX;
+            size_t before = changedTiles;
+            for (int tx = 0; tx < s.tilesX; ++tx) {
+                if (row[tx] <= since) continue;
+                cellRow[tx / cellTilesX] = 1;
+                ++changedTiles;
+            }
+            if (changedTiles != before && (job.cellRows.empty() || job.cellRows.back() != cy)) job.cellRows.push_back(cy);
+        }
+        // Mostly changed: one streaming pass is cheaper than many small ones.
+        if (2 * changedTiles > tileCount) full = true;
+    }
+
+    job.reducedId = 0;  // unusable until this pass completes
+    if (full) {
+        for (const int cy : job.cellRows) std::fill_n(job.cells.data() + static_cast<size_t>(cy) * cellsX, cellsX, uint8_t{0});
+        if (job.output.size() != e.Area()) job.output.resize(e.Area());
+        kernels::Reduce(s.pixels.data(), s.width, s.height, job.steps, job.output.data());
+        job.lastFull = true;
+        job.lastCells = 0;
+    } else {
+        size_t cells = 0;
+        if (changedTiles > 0) {
+            const int64_t cellW = static_cast<int64_t>(cellTilesX) * kTile, cellH = static_cast<int64_t>(cellTilesY) * kTile;
+            for (const int cy : job.cellRows) {
+                uint8_t* cellRow = job.cells.data() + static_cast<size_t>(cy) * cellsX;
+                const int oy0 = static_cast<int>((cy * cellH) >> hv.y);
+                const int oy1 = static_cast<int>(std::min<int64_t>(((cy + 1) * cellH) >> hv.y, e.height));
+                for (int cx = 0; cx < cellsX; ++cx) {
+                    if (!cellRow[cx]) continue;
+                    // Neighbouring changed cells of a row are reduced together.
+                    int run = 1;
+                    while (cx + run < cellsX && cellRow[cx + run]) ++run;
+                    const int ox0 = static_cast<int>((cx * cellW) >> hv.x);
+                    const int ox1 = static_cast<int>(std::min<int64_t>(((cx + run) * cellW) >> hv.x, e.width));
+                    kernels::ReduceRect(s.pixels.data(), s.width, s.height, job.steps, ox0, oy0, ox1, oy1, job.output.data());
+                    cells += static_cast<size_t>(run);
+                    cx += run - 1;
+                }
+                std::fill_n(cellRow, cellsX, uint8_t{0});
+            }
+        }
+        job.lastFull = false;
+        job.lastCells = cells;
+    }
+    job.extent = e;
+    job.reducedSteps = job.steps;
+    job.reducedSerial = s.serial;
+    job.reducedId = s.id;
+}
+
 void ReadbackWorker::Run() {
     for (;;) {
         std::shared_ptr<ReadbackJob> job;
@@ -102,11 +182,9 @@ void ReadbackWorker::Run() {
             while (fail > 0 && !m_failNext.compare_exchange_weak(fail, fail - 1, std::memory_order_relaxed)) {
             }
             if (fail <= 0) {
-                const PixelSnapshot& s = *job->snapshot;
                 try {
-                    job->extent = kernels::ReducedExtent(s.width, s.height, job->steps);
-                    if (job->output.size() != job->extent.Area()) job->output.resize(job->extent.Area());
-                    kernels::Reduce(s.pixels.data(), s.width, s.height, job->steps, job->output.data());
+                    ReduceJob(*job);
+                    (job->lastFull ? m_fullPasses : m_partialPasses).fetch_add(1, std::memory_order_relaxed);
                     ok = true;
                 } catch (const std::bad_alloc&) {
                     ok = false;

@@ -15,8 +15,15 @@
 // - Submit refuses (false) when the queue holds queueCapacity() jobs (default 64) or
 //   the thread cannot be started; the caller then reads immediately.
 // - For each job: unless cancelled, output = the snapshot reduced by `steps` halvings
-//   (kernels::Reduce) and state = Done; on failure (no memory, an injected failure)
-//   state = Failed. In every case the snapshot's busy flag is cleared (release order)
+//   (exactly kernels::Reduce's bytes) and state = Done; on failure (no memory, an
+//   injected failure) state = Failed.
+// - A job keeps its output between uses (readers reuse their job), together with the
+//   snapshot id, serial and steps it was made from. When the next use reads the same
+//   snapshot copy with the same steps, only the output pixels over tiles changed since
+//   that serial are reduced again (kernels::ReduceRect), in cells aligned to both the
+//   tiles and the halvings; otherwise (first use, another copy or target, other steps,
+//   or more than half of the tiles changed) the whole snapshot is reduced. ReduceJob
+//   does this on the calling thread (the worker calls it; benchmarks time it). In every case the snapshot's busy flag is cleared (release order)
 //   before state changes (release order), and the job is dropped by the worker.
 // - Stop() joins the thread; jobs still queued become Failed.
 // - FailNextJobs(n) makes the next n jobs the worker takes fail (tests use it to check
@@ -48,6 +55,16 @@ struct ReadbackJob {
     std::vector<Color32> output;        // written by the worker, read after Done
     std::atomic<int> state{Queued};
     std::atomic<bool> cancelled{false};
+
+    // What `output` holds the reduction of (id 0: nothing usable), for the next use.
+    uint64_t reducedId = 0;
+    uint64_t reducedSerial = 0;
+    int reducedSteps = -1;
+    // How the latest reduction went: a full pass, or the number of cells refreshed.
+    bool lastFull = false;
+    size_t lastCells = 0;
+    std::vector<uint8_t> cells;         // scratch: the changed cells (all clear between uses)
+    std::vector<int> cellRows;          // scratch: the cell rows with changes
 };
 
 class ReadbackWorker {
@@ -58,12 +75,20 @@ public:
     bool Submit(std::shared_ptr<ReadbackJob> job);
     void Stop();
 
+    // Brings job.output up to date with job.snapshot reduced by job.steps (full or
+    // incremental, as above) and sets job.extent. May throw std::bad_alloc, leaving
+    // the job's kept output unusable (the next use does a full pass).
+    static void ReduceJob(ReadbackJob& job);
+
     void SetQueueCapacity(size_t capacity);
     size_t queueCapacity() const;
     void FailNextJobs(int count) { m_failNext.store(count, std::memory_order_relaxed); }
     void HoldJobs(bool hold);
     bool running() const;
     uint64_t jobsDone() const { return m_jobsDone.load(std::memory_order_relaxed); }
+    // Reductions the worker did in full and incrementally (tests watch them).
+    uint64_t fullPasses() const { return m_fullPasses.load(std::memory_order_relaxed); }
+    uint64_t partialPasses() const { return m_partialPasses.load(std::memory_order_relaxed); }
 
 private:
     ReadbackWorker() = default;
@@ -82,6 +107,8 @@ private:
     size_t m_capacity = 64;
     std::atomic<int> m_failNext{0};
     std::atomic<uint64_t> m_jobsDone{0};
+    std::atomic<uint64_t> m_fullPasses{0};
+    std::atomic<uint64_t> m_partialPasses{0};
 };
 
 } // namespace rw::paint

@@ -139,6 +139,19 @@ void RenderTarget::Commit(const PixelRect& rect) {
     m_anyDirty = true;
 }
 
+void RenderTarget::Commit(const PixelRect& rect, const std::vector<int>& tiles) {
+    if (rect.Empty()) return;
+    m_texture->MarkDirty(rect);
+    m_texture->Apply();
+    if (m_view != m_texture) {
+        m_view->MarkDirty(rect);
+        m_view->Apply();
+    }
+    for (int t : tiles)
+        if (t >= 0 && static_cast<size_t>(t) < m_dirtyTiles.size()) m_dirtyTiles[static_cast<size_t>(t)] = 1;
+    m_anyDirty = true;
+}
+
 void RenderTarget::MarkAllDirty() {
     std::fill(m_dirtyTiles.begin(), m_dirtyTiles.end(), uint8_t{1});
     m_anyDirty = true;
@@ -158,28 +171,45 @@ std::shared_ptr<PixelSnapshot> RenderTarget::TakeSnapshot() {
         m_snapshot->width = m_width;
         m_snapshot->height = m_height;
         m_snapshot->pixels.assign(src, src + count);
+        static std::atomic<uint64_t> nextId{1};
+        m_snapshot->id = nextId.fetch_add(1, std::memory_order_relaxed);
+        m_snapshot->serial = 1;
+        m_snapshot->tilesX = m_tilesX;
+        m_snapshot->tilesY = m_tilesY;
+        m_snapshot->tileSerial.assign(m_dirtyTiles.size(), 1);
+        m_snapshot->rowSerial.assign(static_cast<size_t>(m_tilesY), 1);
         std::fill(m_dirtyTiles.begin(), m_dirtyTiles.end(), uint8_t{0});
         m_anyDirty = false;
     } else if (m_anyDirty) {
         Color32* dst = m_snapshot->pixels.data();
-        for (int ty = 0; ty < m_tilesY; ++ty) {
-            for (int tx = 0; tx < m_tilesX; ++tx) {
-                uint8_t& dirty = m_dirtyTiles[static_cast<size_t>(ty) * m_tilesX + tx];
-                if (!dirty) continue;
-                dirty = 0;
+        const uint64_t serial = ++m_snapshot->serial;
+        uint64_t* tileSerial = m_snapshot->tileSerial.data();
+        // A frame's paint dirties a few tiles of thousands: jump between them.
+        const uint8_t* flags = m_dirtyTiles.data();
+        const size_t total = m_dirtyTiles.size();
+        for (size_t at = 0; at < total;) {
+            const void* next = std::memchr(flags + at, 1, total - at);
+            if (!next) break;
+            at = static_cast<size_t>(static_cast<const uint8_t*>(next) - flags);
+            const int ty = static_cast<int>(at / static_cast<size_t>(m_tilesX));
+            {
+                int tx = static_cast<int>(at % static_cast<size_t>(m_tilesX));
+                m_dirtyTiles[at] = 0;
                 // Runs of dirty tiles in a row are copied together.
                 int run = 1;
                 while (tx + run < m_tilesX && m_dirtyTiles[static_cast<size_t>(ty) * m_tilesX + tx + run]) {
                     m_dirtyTiles[static_cast<size_t>(ty) * m_tilesX + tx + run] = 0;
                     ++run;
                 }
+                std::fill_n(tileSerial + static_cast<size_t>(ty) * m_tilesX + tx, run, serial);
+                m_snapshot->rowSerial[static_cast<size_t>(ty)] = serial;
                 const int x0 = tx * kTile, x1 = std::min(m_width, (tx + run) * kTile);
                 const int y0 = ty * kTile, y1 = std::min(m_height, (ty + 1) * kTile);
                 for (int y = y0; y < y1; ++y) {
                     const size_t i = static_cast<size_t>(y) * m_width + x0;
                     std::memcpy(dst + i, src + i, static_cast<size_t>(x1 - x0) * sizeof(Color32));
                 }
-                tx += run - 1;
+                at += static_cast<size_t>(run);
             }
         }
         m_anyDirty = false;

@@ -17,7 +17,8 @@
 //   display channels = alpha only, view() is texture() itself.
 // - Writers that change pixels call Commit(rect): it marks the rect for upload on
 //   both textures (Texture2D::MarkDirty + Apply) and the touched tiles for the next
-//   snapshot. Writers that bypass the brushes refresh the view with RefreshView(rect).
+//   snapshot (or, with a tile list, just those tiles). Writers that bypass the brushes
+//   refresh the view with RefreshView(rect).
 // - Formats: ARGB32, ARGBHalf and ARGB4444 (Depth and R16 are refused and logged).
 //   The CPU image is RGBA8 in every case; ARGB4444 keeps four bits per channel, so
 //   every written value is floored to a multiple of 17 (quantStep()).
@@ -25,6 +26,11 @@
 //   reader. The copy is reused: only tiles changed since the last snapshot are copied
 //   again, once no reader holds it busy; while one does, a fresh full copy is made.
 //   The reader clears `busy` (release order) when it is done with the pixels.
+// - Each copy has its own id, and a serial that grows with every snapshot that copied
+//   changed tiles; tileSerial[t] is the serial at which tile t last changed. A reader
+//   that keeps a reduction made at (id, serial) refreshes it from the tiles with a
+//   larger serial only (ReadbackWorker.h). A fresh copy (the first, one made because
+//   the reusable one was busy, the first after ReleaseSnapshot) has a new id.
 // - Main thread only, apart from reading a snapshot that is busy for the reader.
 #pragma once
 
@@ -40,15 +46,25 @@
 namespace rw::paint {
 
 struct PixelSnapshot {
+    static constexpr int kTile = 16;
+
     int width = 0;
     int height = 0;
     std::vector<Color32> pixels;
     std::atomic<bool> busy{false};
+
+    // Change history, written by the main thread only while not busy.
+    uint64_t id = 0;
+    uint64_t serial = 0;
+    int tilesX = 0;
+    int tilesY = 0;
+    std::vector<uint64_t> tileSerial;  // tilesX * tilesY, row-major
+    std::vector<uint64_t> rowSerial;   // per tile row: the largest of its tiles'
 };
 
 class RenderTarget {
 public:
-    static constexpr int kTile = 16;  // the snapshot's dirty granularity (the surface map's tile)
+    static constexpr int kTile = PixelSnapshot::kTile;  // the snapshot's dirty granularity (the surface map's tile)
 
     RenderTarget(std::string name, int width, int height);
 
@@ -80,8 +96,15 @@ public:
     // Copies `source` (same size; otherwise logged and ignored) into the mask.
     bool Load(const Texture2D& source);
     void Commit(const PixelRect& rect);
+    // Commit for writers that know which tiles they changed (a stroke over a UV seam
+    // changes two islands far apart): uploads `rect`, but only `tiles` (row-major
+    // indices of the kTile grid; others ignored) reach the next snapshot.
+    void Commit(const PixelRect& rect, const std::vector<int>& tiles);
     void RefreshView(const PixelRect& rect);
-    void MarkTileDirty(int tileX, int tileY) { m_dirtyTiles[static_cast<size_t>(tileY) * m_tilesX + tileX] = 1; }
+    void MarkTileDirty(int tileX, int tileY) {
+        m_dirtyTiles[static_cast<size_t>(tileY) * m_tilesX + tileX] = 1;
+        m_anyDirty = true;
+    }
     void MarkAllDirty();
 
     std::shared_ptr<PixelSnapshot> TakeSnapshot();

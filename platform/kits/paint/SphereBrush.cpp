@@ -24,6 +24,7 @@ namespace {
 
 constexpr float kMinFalloff = 1e-6f;
 constexpr int kTile = SurfaceMap::kTile;
+static_assert(kTile == RenderTarget::kTile, "brushes commit the map's tiles as the snapshot's");
 
 // Everything a texel test needs, in the map's grid units.
 struct Setup {
@@ -407,7 +408,13 @@ PaintResult PaintSphere(RenderTarget& target, const SurfaceMap& map, const glm::
     Changes ch;
     const int fullX = map.width() / kTile, fullY = map.height() / kTile;
     const kernels::Isa isa = kernels::ActiveIsa();
+    // The tiles whose texels changed go to the snapshot one by one: a sphere over a
+    // UV seam changes islands far apart, and their bounding rect would make the next
+    // read-back copy and reduce everything between them.
+    thread_local std::vector<int> changedTiles;
+    changedTiles.clear();
     for (int ti : tiles) {
+        const size_t before = ch.count;
 #if RW_PAINT_SSE2
         const int tx = ti % map.tilesX(), ty = ti / map.tilesX();
         if (s.uniform && tx < fullX && ty < fullY && isa != kernels::Isa::Scalar) {
@@ -415,17 +422,19 @@ PaintResult PaintSphere(RenderTarget& target, const SurfaceMap& map, const glm::
                 PaintTileAvx2(s, map, ti, target, ch);
             else
                 PaintTileSse2(s, map, ti, target, ch);
+            if (ch.count != before) changedTiles.push_back(ti);
             continue;
         }
 #else
         (void)fullX, (void)fullY;
 #endif
         PaintTileScalar(s, map, ti, target, ch);
+        if (ch.count != before) changedTiles.push_back(ti);
     }
     if (ch.count > 0) {
         result.changed = {ch.x0, ch.y0, ch.x1 - ch.x0 + 1, ch.y1 - ch.y0 + 1};
         result.texelsChanged = ch.count;
-        target.Commit(result.changed);
+        target.Commit(result.changed, changedTiles);
     }
     return result;
 }

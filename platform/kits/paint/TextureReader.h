@@ -25,6 +25,9 @@
 //   instead (delivered within Request); one the worker fails is read immediately by the
 //   Poll that finds it failed (from the live target, or from the snapshot when the
 //   target is gone). So every accepted request delivers exactly once, unless released.
+// - The worker reduces only the tiles changed since this reader's previous read-back of
+//   the same snapshot copy into the reduction it kept (ReadbackWorker.h), so a frame's
+//   spray costs a few tiles, not the whole mask; the bytes are those of a full pass.
 // - boost() = full width / reduced width * full height / reduced height of the latest
 //   request (how many full-resolution pixels one delivered pixel stands for; 64 for
 //   three halvings of a large texture), 1 before any.

@@ -151,6 +151,71 @@ TEST(PaintKernels, EveryReductionVersionEqualsChainedReferenceHalvings) {
     }
 }
 
+TEST(PaintKernels, ReduceRectRecomputesExactlyItsRectOfTheReduction) {
+    struct Size {
+        int w, h, steps;
+    };
+    // Fused sizes, odd sides (the edge pixel repeated), sides that stop halving early,
+    // more halvings than a 16-texel tile holds, and no halving at all.
+    const Size sizes[] = {{256, 256, 3}, {203, 77, 3}, {100, 76, 2}, {2, 40, 3}, {40, 1, 4},
+                          {130, 66, 6},  {37, 53, 16}, {64, 48, 0},  {3, 3, 2}, {1024, 64, 5}};
+    std::mt19937 rng(3);
+    for (const Size& s : sizes) {
+        const std::vector<Color32> src = RandomPixels(static_cast<size_t>(s.w) * s.h, static_cast<uint32_t>(s.w + 7 * s.h));
+        const Extent e = ReducedExtent(s.w, s.h, s.steps);
+        std::vector<Color32> whole(e.Area());
+        Reduce(Isa::Scalar, src.data(), s.w, s.h, s.steps, whole.data());
+        for (Isa isa : Isas()) {
+            SCOPED_TRACE(std::string(ToString(isa)) + " " + std::to_string(s.w) + "x" + std::to_string(s.h) + " by " +
+                         std::to_string(s.steps));
+            // One random rect (some reaching past the extent) writes its pixels and
+            // nothing else.
+            for (int r = 0; r < 8; ++r) {
+                std::uniform_int_distribution<int> px(-1, e.width), py(-1, e.height);
+                int x0 = px(rng), x1 = px(rng), y0 = py(rng), y1 = py(rng);
+                if (x0 > x1) std::swap(x0, x1);
+                if (y0 > y1) std::swap(y0, y1);
+                const Color32 sentinel{7, 7, 7, 7};
+                std::vector<Color32> out(e.Area(), sentinel);
+                ReduceRect(isa, src.data(), s.w, s.h, s.steps, x0, y0, x1 + 1, y1 + 1, out.data());
+                for (int y = 0; y < e.height; ++y) {
+                    for (int x = 0; x < e.width; ++x) {
+                        const size_t i = static_cast<size_t>(y) * e.width + x;
+                        const bool inside = x >= x0 && x <= x1 && y >= y0 && y <= y1;
+                        ASSERT_EQ(out[i], inside ? whole[i] : sentinel) << "rect " << x0 << "," << y0 << ".." << x1 << ","
+                                                                        << y1 << " at " << x << "," << y;
+                    }
+                }
+            }
+            // Rects tiling the extent in uneven strips rebuild the whole reduction.
+            std::vector<Color32> out(e.Area(), Color32{9, 9, 9, 9});
+            for (int y = 0; y < e.height; y += 3)
+                for (int x = 0; x < e.width; x += 5) ReduceRect(isa, src.data(), s.w, s.h, s.steps, x, y, x + 5, y + 3, out.data());
+            ASSERT_EQ(out, whole);
+        }
+    }
+    // The source outside a rect's footprint is never read: poisoning it changes nothing.
+    std::vector<Color32> src = RandomPixels(64 * 64, 5), out(8 * 8), clean(8 * 8);
+    ReduceRect(src.data(), 64, 64, 3, 2, 3, 4, 5, clean.data());
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x)
+            if (!(x >= 16 && x < 32 && y >= 24 && y < 40)) src[static_cast<size_t>(y) * 64 + x] = {255, 0, 255, 0};
+    ReduceRect(src.data(), 64, 64, 3, 2, 3, 4, 5, out.data());
+    EXPECT_EQ(out, clean);
+}
+
+TEST(PaintKernels, HalvingsCountEachSidesHalvingsOfTheChain) {
+    struct Case {
+        int w, h, steps, hx, hy;
+    };
+    const Case cases[] = {{1024, 1024, 3, 3, 3}, {2, 40, 3, 0, 3}, {40, 2, 5, 5, 0}, {5, 9, 16, 2, 3}, {64, 64, 0, 0, 0}};
+    for (const Case& c : cases) {
+        const Halvings h = HalvingsOf(c.w, c.h, c.steps);
+        EXPECT_EQ(h.x, c.hx) << c.w << "x" << c.h << " by " << c.steps;
+        EXPECT_EQ(h.y, c.hy) << c.w << "x" << c.h << " by " << c.steps;
+    }
+}
+
 TEST(PaintKernels, ForcingAnInstructionSetStaysWithinWhatTheProcessorRuns) {
     const Isa before = ActiveIsa();
     ForceIsa(Isa::Scalar);
