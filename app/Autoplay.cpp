@@ -127,7 +127,6 @@ struct Autoplay::State {
     DirtSpot spot;
     float spotSince = 0.0f;      // game time the spot was chosen or last lost dirt
     int spotDirt = 0;            // dirt points near it then
-    float sprayedOnSpot = 0.0f;  // seconds sprayed at it
     float nextTrace = 0.0f;
     uint64_t lastWaterHits = 0;
     glm::vec2 aimOffset{0.0f};  // degrees the water lands right of and above the crosshair
@@ -194,8 +193,8 @@ void Autoplay::State::Step(const LevelView& level) {
     if (now > skippedUntil) skipped.clear();
 
     // Choose a spot: the current one while it still holds dirt, else the nearest
-    // visible dirt on an object that still needs washing.
-    // A spot is given up when nothing near it has washed off for a few seconds.
+    // visible dirt on an object that still needs washing. A spot is given up (and
+    // left alone for a minute) when nothing near it has washed off for 3 seconds.
     int dirtNear = hasSpot ? DirtNear(spot, 0.2f) : 0;
     if (hasSpot && dirtNear < spotDirt) {
         spotDirt = dirtNear;
@@ -217,7 +216,6 @@ void Autoplay::State::Step(const LevelView& level) {
             hasSpot = true;
             spotSince = now;
             spotDirt = DirtNear(spot, 0.2f);
-            sprayedOnSpot = 0.0f;
             stuckFor = 0.0f;
             break;
         }
@@ -245,7 +243,10 @@ void Autoplay::State::Step(const LevelView& level) {
         out = spot.point - spot.objectCenter;
         out.y = 0.0f;
     }
-    if (glm::length(out) < 1e-3f) out = body->position() - spot.point, out.y = 0.0f;
+    if (glm::length(out) < 1e-3f) {
+        out = body->position() - spot.point;
+        out.y = 0.0f;
+    }
     out = glm::length(out) > 1e-3f ? glm::normalize(out) : glm::vec3(0, 0, 1);
     glm::vec3 stand = spot.point + out * standOff;
     stand.y = body->position().y;
@@ -331,8 +332,6 @@ void Autoplay::State::Step(const LevelView& level) {
                       c.sprayShowsOn, stuckFor);
         Print(buf);
     }
-    const bool onTarget = aimErr < 6.0f && inReach && visible;
-    if (onTarget) sprayedOnSpot += dt;
     // The button toggles the water: keep it running (a tap whenever it shows off), a
     // tap being a press in one frame and the lift in the next.
     if (spray.down()) {

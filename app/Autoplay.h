@@ -15,9 +15,10 @@
 //   reason()).
 // - Once per second of game time it prints each object's cleaned percentage and the
 //   objective's overall percentage (through `print`, stdout by default).
-// - The bot finds the controls through the player's FirstPersonController (its
-//   joystick and look pad) and the UIManager (the spray button); a level without them
-//   is one it cannot play.
+// - The bot finds the player through its FirstPersonController and the controls
+//   (joystick, look pad, spray button) through the UIManager; a level without them
+//   is one it cannot play. The spray button toggles the water: the bot taps it
+//   whenever the button shows the water off.
 #pragma once
 
 #include <functional>

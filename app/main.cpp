@@ -148,7 +148,12 @@ int main(int argc, char** argv) {
 
     const float fixedStep = 1.0f / 60.0f;
     std::unique_ptr<app::Autoplay> bot;
-    if (o.autoplay) bot = std::make_unique<app::Autoplay>(app::AutoplayOptions{.timeLimit = o.autoplaySeconds, .verbose = o.autoplayVerbose});
+    if (o.autoplay) {
+        app::AutoplayOptions ao;
+        ao.timeLimit = o.autoplaySeconds;
+        ao.verbose = o.autoplayVerbose;
+        bot = std::make_unique<app::Autoplay>(ao);
+    }
     auto keepGoing = [&](int frame) { return (o.frames < 0 || frame < o.frames) && !runtime.QuitRequested(); };
 
     if (o.headless) {
