@@ -446,6 +446,89 @@ void ReduceRect(Isa isa, const Color32* src, int width, int height, int steps, i
     }
 }
 
+namespace {
+#if RW_PAINT_X86
+// Two rows of four pixels halved into two: the low 64 bits hold them.
+inline __m128i HalveQuad(__m128i a, __m128i b) {
+    const __m128i z = _mm_setzero_si128();
+    const __m128i s01 = _mm_add_epi16(_mm_unpacklo_epi8(a, z), _mm_unpacklo_epi8(b, z));
+    const __m128i s23 = _mm_add_epi16(_mm_unpackhi_epi8(a, z), _mm_unpackhi_epi8(b, z));
+    const __m128i o = _mm_add_epi16(_mm_unpacklo_epi64(s01, s23), _mm_unpackhi_epi64(s01, s23));
+    return _mm_srli_epi16(_mm_add_epi16(o, _mm_set1_epi16(2)), 2);  // 16 bits a channel
+}
+// Two rows of eight pixels (a0 a1, b0 b1) halved into four.
+inline __m128i HalveOct(__m128i a0, __m128i a1, __m128i b0, __m128i b1) {
+    return _mm_packus_epi16(HalveQuad(a0, b0), HalveQuad(a1, b1));
+}
+inline __m128i Narrow(__m128i o) { return _mm_packus_epi16(o, o); }
+
+void ReduceTile16Sse2(const Color32* src, size_t srcStride, int halvings, Color32* dst, size_t dstStride) {
+    // The whole chain in registers: 16 rows -> 8 x 8 -> 4 x 4 -> 2 x 2 -> 1.
+    auto load = [](const Color32* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); };
+    __m128i l1[8][2];
+    for (int y = 0; y < 8; ++y) {
+        const Color32* a = src + 2 * y * srcStride;
+        const Color32* b = a + srcStride;
+        l1[y][0] = HalveOct(load(a), load(a + 4), load(b), load(b + 4));
+        l1[y][1] = HalveOct(load(a + 8), load(a + 12), load(b + 8), load(b + 12));
+    }
+    if (halvings == 1) {
+        for (int y = 0; y < 8; ++y) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + y * dstStride), l1[y][0]);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + y * dstStride + 4), l1[y][1]);
+        }
+        return;
+    }
+    __m128i l2[4];
+    for (int y = 0; y < 4; ++y) l2[y] = HalveOct(l1[2 * y][0], l1[2 * y][1], l1[2 * y + 1][0], l1[2 * y + 1][1]);
+    if (halvings == 2) {
+        for (int y = 0; y < 4; ++y) _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + y * dstStride), l2[y]);
+        return;
+    }
+    const __m128i l3a = Narrow(HalveQuad(l2[0], l2[1])), l3b = Narrow(HalveQuad(l2[2], l2[3]));
+    if (halvings == 3) {
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(dst), l3a);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(dst + dstStride), l3b);
+        return;
+    }
+    const int p = _mm_cvtsi128_si32(Narrow(HalveQuad(l3a, l3b)));
+    std::memcpy(dst, &p, sizeof p);
+}
+#endif
+} // namespace
+
+void ReduceTile16(Isa isa, const Color32* src, size_t srcStride, int halvings, Color32* dst, size_t dstStride) {
+    if (!src || !dst || halvings < 1 || halvings > 4) return;
+    if (!Supported(isa)) isa = BestIsa();
+#if RW_PAINT_X86
+    if (isa != Isa::Scalar) {
+        ReduceTile16Sse2(src, srcStride, halvings, dst, dstStride);
+        return;
+    }
+#endif
+    // Every level is even-sized, so no pixel is repeated: the chain's arithmetic on a
+    // block small enough for the stack.
+    Color32 buf[2][8 * 8];
+    const Color32* from = src;
+    size_t fromStride = srcStride;
+    int side = 16;
+    for (int level = 0; level < halvings; ++level) {
+        const int half = side / 2;
+        const bool last = level + 1 == halvings;
+        Color32* to = last ? dst : buf[level & 1];
+        const size_t toStride = last ? dstStride : static_cast<size_t>(half);
+        for (int y = 0; y < half; ++y)
+            HalveRowsScalar(from + 2 * y * fromStride, from + (2 * y + 1) * fromStride, to + y * toStride, half, side);
+        from = to;
+        fromStride = toStride;
+        side = half;
+    }
+}
+
+void ReduceTile16(const Color32* src, size_t srcStride, int halvings, Color32* dst, size_t dstStride) {
+    ReduceTile16(ActiveIsa(), src, srcStride, halvings, dst, dstStride);
+}
+
 void ReduceRect(const Color32* src, int width, int height, int steps, int x0, int y0, int x1, int y1, Color32* dst) {
     ReduceRect(ActiveIsa(), src, width, height, steps, x0, y0, x1, y1, dst);
 }

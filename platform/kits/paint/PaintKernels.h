@@ -91,4 +91,11 @@ void ReduceRect(const Color32* src, int width, int height, int steps, int x0, in
 void ReduceRect(Isa isa, const Color32* src, int width, int height, int steps, int x0, int y0, int x1, int y1,
                 Color32* dst);
 
+// The output of ReduceRect for one whole 16 x 16 source block lying inside the image,
+// for a reduction whose first `halvings` (1..4) steps all halve both sides: writes
+// (16 >> halvings)^2 pixels, rows `dstStride` apart, and nothing else.
+// Read-backs use it to refresh a kept reduction tile by tile.
+void ReduceTile16(const Color32* src, size_t srcStride, int halvings, Color32* dst, size_t dstStride);
+void ReduceTile16(Isa isa, const Color32* src, size_t srcStride, int halvings, Color32* dst, size_t dstStride);
+
 } // namespace rw::paint::kernels

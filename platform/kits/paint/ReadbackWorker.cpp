@@ -138,7 +138,12 @@ void ReadbackWorker::ReduceJob(ReadbackJob& job) {
         size_t cells = 0;
         if (changedTiles > 0) {
             const int64_t cellW = static_cast<int64_t>(cellTilesX) * kTile, cellH = static_cast<int64_t>(cellTilesY) * kTile;
+            // Cells of one whole tile halved on both sides every step (the usual case)
+            // take the tile kernel; cells at the image's edge the general one.
+            const bool tileWise = cellTilesX == 1 && cellTilesY == 1 && hv.x == hv.y && hv.x == job.steps &&
+                                  hv.x >= 1 && hv.x <= 4;
             for (const int cy : job.cellRows) {
+                const bool rowInside = (cy + 1) * kTile <= s.height;
                 uint8_t* cellRow = job.cells.data() + static_cast<size_t>(cy) * cellsX;
                 const int oy0 = static_cast<int>((cy * cellH) >> hv.y);
                 const int oy1 = static_cast<int>(std::min<int64_t>(((cy + 1) * cellH) >> hv.y, e.height));
@@ -149,7 +154,15 @@ void ReadbackWorker::ReduceJob(ReadbackJob& job) {
                     while (cx + run < cellsX && cellRow[cx + run]) ++run;
                     const int ox0 = static_cast<int>((cx * cellW) >> hv.x);
                     const int ox1 = static_cast<int>(std::min<int64_t>(((cx + run) * cellW) >> hv.x, e.width));
-                    kernels::ReduceRect(s.pixels.data(), s.width, s.height, job.steps, ox0, oy0, ox1, oy1, job.output.data());
+                    if (tileWise && rowInside && (cx + run) * kTile <= s.width) {
+                        const Color32* from = s.pixels.data() + static_cast<size_t>(cy) * kTile * s.width;
+                        Color32* to = job.output.data() + static_cast<size_t>(oy0) * e.width;
+                        for (int t = cx; t < cx + run; ++t)
+                            kernels::ReduceTile16(from + static_cast<size_t>(t) * kTile, static_cast<size_t>(s.width), hv.x,
+                                                  to + ((t * kTile) >> hv.x), static_cast<size_t>(e.width));
+                    } else {
+                        kernels::ReduceRect(s.pixels.data(), s.width, s.height, job.steps, ox0, oy0, ox1, oy1, job.output.data());
+                    }
                     cells += static_cast<size_t>(run);
                     cx += run - 1;
                 }

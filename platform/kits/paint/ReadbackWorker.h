@@ -20,8 +20,9 @@
 // - A job keeps its output between uses (readers reuse their job), together with the
 //   snapshot id, serial and steps it was made from. When the next use reads the same
 //   snapshot copy with the same steps, only the output pixels over tiles changed since
-//   that serial are reduced again (kernels::ReduceRect), in cells aligned to both the
-//   tiles and the halvings; otherwise (first use, another copy or target, other steps,
+//   that serial are reduced again (kernels::ReduceTile16 for whole tiles that are
+//   whole cells, kernels::ReduceRect otherwise), in cells aligned to both the tiles
+//   and the halvings; otherwise (first use, another copy or target, other steps,
 //   or more than half of the tiles changed) the whole snapshot is reduced. ReduceJob
 //   does this on the calling thread (the worker calls it; benchmarks time it). In every case the snapshot's busy flag is cleared (release order)
 //   before state changes (release order), and the job is dropped by the worker.

@@ -2,7 +2,11 @@
 #include "kits/paint/RenderTarget.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <new>
+
+#include <sys/mman.h>
 
 #include "engine/Log.h"
 
@@ -19,7 +23,27 @@ inline uint8_t DisplayValue(Color32 p, uint8_t channels) {
     return m;
 }
 
+constexpr size_t kLargePage = size_t{2} << 20;
+
 } // namespace
+
+void* AllocateLargePages(size_t bytes) {
+    if (bytes < kLargePage) {
+        if (void* p = std::malloc(bytes ? bytes : 1)) return p;
+        throw std::bad_alloc();
+    }
+    // Whole, aligned large pages, advised before the first touch (advice on pages
+    // already in use only takes effect much later, if at all).
+    const size_t rounded = (bytes + kLargePage - 1) & ~(kLargePage - 1);
+    void* p = std::aligned_alloc(kLargePage, rounded);
+    if (!p) throw std::bad_alloc();
+#ifdef MADV_HUGEPAGE
+    madvise(p, rounded, MADV_HUGEPAGE);  // advice only: small pages work too
+#endif
+    return p;
+}
+
+void FreeLargePages(void* p) noexcept { std::free(p); }
 
 RenderTarget::RenderTarget(std::string name, int width, int height)
     : m_width(std::max(width, 1)), m_height(std::max(height, 1)) {
@@ -135,8 +159,7 @@ void RenderTarget::Commit(const PixelRect& rect) {
     const int tx1 = std::clamp((rect.x + rect.width - 1) / kTile, 0, m_tilesX - 1);
     const int ty1 = std::clamp((rect.y + rect.height - 1) / kTile, 0, m_tilesY - 1);
     for (int ty = ty0; ty <= ty1; ++ty)
-        for (int tx = tx0; tx <= tx1; ++tx) m_dirtyTiles[static_cast<size_t>(ty) * m_tilesX + tx] = 1;
-    m_anyDirty = true;
+        for (int tx = tx0; tx <= tx1; ++tx) MarkDirtyIndex(static_cast<size_t>(ty) * m_tilesX + tx);
 }
 
 void RenderTarget::Commit(const PixelRect& rect, const std::vector<int>& tiles) {
@@ -148,12 +171,13 @@ void RenderTarget::Commit(const PixelRect& rect, const std::vector<int>& tiles) 
         m_view->Apply();
     }
     for (int t : tiles)
-        if (t >= 0 && static_cast<size_t>(t) < m_dirtyTiles.size()) m_dirtyTiles[static_cast<size_t>(t)] = 1;
-    m_anyDirty = true;
+        if (t >= 0 && static_cast<size_t>(t) < m_dirtyTiles.size()) MarkDirtyIndex(static_cast<size_t>(t));
 }
 
 void RenderTarget::MarkAllDirty() {
     std::fill(m_dirtyTiles.begin(), m_dirtyTiles.end(), uint8_t{1});
+    m_dirtyList.clear();
+    m_allDirty = true;
     m_anyDirty = true;
 }
 
@@ -178,42 +202,50 @@ std::shared_ptr<PixelSnapshot> RenderTarget::TakeSnapshot() {
         m_snapshot->tilesY = m_tilesY;
         m_snapshot->tileSerial.assign(m_dirtyTiles.size(), 1);
         m_snapshot->rowSerial.assign(static_cast<size_t>(m_tilesY), 1);
-        std::fill(m_dirtyTiles.begin(), m_dirtyTiles.end(), uint8_t{0});
-        m_anyDirty = false;
     } else if (m_anyDirty) {
+        if (m_allDirty) {
+            m_dirtyList.clear();
+            for (size_t t = 0; t < m_dirtyTiles.size(); ++t)
+                if (m_dirtyTiles[t]) m_dirtyList.push_back(static_cast<int>(t));
+        } else {
+            // Row-major order puts a row's neighbouring tiles side by side (one copy
+            // per run) and walks the image forwards.
+            std::sort(m_dirtyList.begin(), m_dirtyList.end());
+        }
         Color32* dst = m_snapshot->pixels.data();
         const uint64_t serial = ++m_snapshot->serial;
         uint64_t* tileSerial = m_snapshot->tileSerial.data();
-        // A frame's paint dirties a few tiles of thousands: jump between them.
-        const uint8_t* flags = m_dirtyTiles.data();
-        const size_t total = m_dirtyTiles.size();
-        for (size_t at = 0; at < total;) {
-            const void* next = std::memchr(flags + at, 1, total - at);
-            if (!next) break;
-            at = static_cast<size_t>(static_cast<const uint8_t*>(next) - flags);
-            const int ty = static_cast<int>(at / static_cast<size_t>(m_tilesX));
-            {
-                int tx = static_cast<int>(at % static_cast<size_t>(m_tilesX));
-                m_dirtyTiles[at] = 0;
-                // Runs of dirty tiles in a row are copied together.
-                int run = 1;
-                while (tx + run < m_tilesX && m_dirtyTiles[static_cast<size_t>(ty) * m_tilesX + tx + run]) {
-                    m_dirtyTiles[static_cast<size_t>(ty) * m_tilesX + tx + run] = 0;
-                    ++run;
-                }
-                std::fill_n(tileSerial + static_cast<size_t>(ty) * m_tilesX + tx, run, serial);
-                m_snapshot->rowSerial[static_cast<size_t>(ty)] = serial;
-                const int x0 = tx * kTile, x1 = std::min(m_width, (tx + run) * kTile);
-                const int y0 = ty * kTile, y1 = std::min(m_height, (ty + 1) * kTile);
+        const size_t listed = m_dirtyList.size();
+        for (size_t k = 0; k < listed;) {
+            const int at = m_dirtyList[k];
+            const int ty = at / m_tilesX, tx = at % m_tilesX;
+            int run = 1;
+            while (k + run < listed && m_dirtyList[k + run] == at + run && tx + run < m_tilesX) ++run;
+            k += static_cast<size_t>(run);
+            std::fill_n(tileSerial + at, run, serial);
+            m_snapshot->rowSerial[static_cast<size_t>(ty)] = serial;
+            const int x0 = tx * kTile, x1 = std::min(m_width, (tx + run) * kTile);
+            const int y0 = ty * kTile, y1 = std::min(m_height, (ty + 1) * kTile);
+            const size_t bytes = static_cast<size_t>(x1 - x0) * sizeof(Color32);
+            if (bytes == kTile * sizeof(Color32)) {
+                // A lone tile (the usual case): fixed-size rows the compiler copies inline.
                 for (int y = y0; y < y1; ++y) {
                     const size_t i = static_cast<size_t>(y) * m_width + x0;
-                    std::memcpy(dst + i, src + i, static_cast<size_t>(x1 - x0) * sizeof(Color32));
+                    std::memcpy(dst + i, src + i, kTile * sizeof(Color32));
                 }
-                at += static_cast<size_t>(run);
+            } else {
+                for (int y = y0; y < y1; ++y) {
+                    const size_t i = static_cast<size_t>(y) * m_width + x0;
+                    std::memcpy(dst + i, src + i, bytes);
+                }
             }
         }
-        m_anyDirty = false;
     }
+    for (const int t : m_dirtyList) m_dirtyTiles[static_cast<size_t>(t)] = 0;
+    if (m_allDirty) std::fill(m_dirtyTiles.begin(), m_dirtyTiles.end(), uint8_t{0});
+    m_dirtyList.clear();
+    m_allDirty = false;
+    m_anyDirty = false;
     m_snapshot->busy.store(true, std::memory_order_relaxed);
     return m_snapshot;
 }

@@ -45,12 +45,28 @@
 
 namespace rw::paint {
 
+// Storage for a snapshot's pixels, asked to be backed by 2 MB pages where the system
+// allows it: a read-back copies each changed tile row by row, one image row a 4 KB
+// page apart, into a copy that is mostly out of cache, and with small pages nearly
+// every row also misses the address translation caches. From 2 MB up the size is
+// rounded up to whole large pages. Throws std::bad_alloc on failure.
+void* AllocateLargePages(size_t bytes);
+void FreeLargePages(void* p) noexcept;
+template <class T> struct LargePageAllocator {
+    using value_type = T;
+    LargePageAllocator() = default;
+    template <class U> LargePageAllocator(const LargePageAllocator<U>&) noexcept {}
+    T* allocate(size_t n) { return static_cast<T*>(AllocateLargePages(n * sizeof(T))); }
+    void deallocate(T* p, size_t) noexcept { FreeLargePages(p); }
+    template <class U> bool operator==(const LargePageAllocator<U>&) const noexcept { return true; }
+};
+
 struct PixelSnapshot {
     static constexpr int kTile = 16;
 
     int width = 0;
     int height = 0;
-    std::vector<Color32> pixels;
+    std::vector<Color32, LargePageAllocator<Color32>> pixels;
     std::atomic<bool> busy{false};
 
     // Change history, written by the main thread only while not busy.
@@ -101,10 +117,7 @@ public:
     // indices of the kTile grid; others ignored) reach the next snapshot.
     void Commit(const PixelRect& rect, const std::vector<int>& tiles);
     void RefreshView(const PixelRect& rect);
-    void MarkTileDirty(int tileX, int tileY) {
-        m_dirtyTiles[static_cast<size_t>(tileY) * m_tilesX + tileX] = 1;
-        m_anyDirty = true;
-    }
+    void MarkTileDirty(int tileX, int tileY) { MarkDirtyIndex(static_cast<size_t>(tileY) * m_tilesX + tileX); }
     void MarkAllDirty();
 
     std::shared_ptr<PixelSnapshot> TakeSnapshot();
@@ -120,7 +133,18 @@ private:
     uint8_t m_display = kernels::ChannelsRGB;
     RenderTextureFormat m_format = RenderTextureFormat::ARGB32;
     int m_quantStep = 1;
+    void MarkDirtyIndex(size_t tile) {
+        if (m_dirtyTiles[tile]) return;
+        m_dirtyTiles[tile] = 1;
+        if (!m_allDirty) m_dirtyList.push_back(static_cast<int>(tile));
+        m_anyDirty = true;
+    }
+
     std::vector<uint8_t> m_dirtyTiles;
+    // The marked tiles in marking order, so a snapshot after a frame of paint visits
+    // just those; not kept while everything is marked (a scan of the flags then).
+    std::vector<int> m_dirtyList;
+    bool m_allDirty = true;
     bool m_anyDirty = true;
     std::shared_ptr<PixelSnapshot> m_snapshot;
     uint64_t m_fullCopies = 0;

@@ -154,6 +154,55 @@ TEST(IncrementalReadback, OnlyTheChangedCellsAreReducedAgain) {
     r.ExpectFromScratch(t, 6);
 }
 
+TEST(IncrementalReadback, TilesMarkedInAnyOrderReachTheNextSnapshotExactly) {
+    // 72 x 40: five tiles a row, the last ones cut by the edges. Tiles come marked out
+    // of order, twice, beyond the grid, side by side across a row's end, and mixed
+    // with marking everything; each snapshot holds the mask, and each read-back is a
+    // from-scratch reduction.
+    RenderTarget t("mask", 72, 40);
+    Fill(t, 9);
+    Reading r;
+    r.Read(t, 3);
+    ASSERT_TRUE(r.job.lastFull);
+    std::mt19937 rng(4);
+    auto paintTiles = [&](const std::vector<int>& tiles) {
+        for (int tile : tiles) {
+            if (tile < 0 || tile >= 15) continue;
+            const int x0 = (tile % 5) * 16, y0 = (tile / 5) * 16;
+            for (int y = y0; y < std::min(y0 + 16, 40); ++y)
+                for (int x = x0; x < std::min(x0 + 16, 72); ++x)
+                    t.pixels()[static_cast<size_t>(y) * 72 + x] = {static_cast<uint8_t>(rng()), static_cast<uint8_t>(rng()),
+                                                                   static_cast<uint8_t>(rng()), static_cast<uint8_t>(rng())};
+        }
+        t.Commit({0, 0, 72, 40}, tiles);
+    };
+    struct Step {
+        std::vector<int> tiles;
+        bool markAll;
+        size_t cells;  // reduced again (when not a full pass)
+    };
+    const Step steps[] = {
+        {{7, 2, 7, 12}, false, 3},        // unordered, one twice
+        {{4, 5}, false, 2},               // a row's last tile and the next row's first
+        {{14, 13, 0, -1, 15, 99}, false, 3},  // corners and edges; out of the grid ignored
+        {{3}, true, 0},                   // everything marked: a full pass
+        {{1, 6, 11, 10, 9, 8}, false, 6},
+        {{}, false, 0},
+    };
+    for (size_t i = 0; i < std::size(steps); ++i) {
+        SCOPED_TRACE("step " + std::to_string(i));
+        paintTiles(steps[i].tiles);
+        if (steps[i].markAll) t.MarkAllDirty();
+        r.Read(t, 3);
+        ASSERT_TRUE(std::equal(t.pixels(), t.pixels() + 72 * 40, r.last->pixels.data()));
+        r.ExpectFromScratch(t, 3);
+        EXPECT_EQ(r.job.lastFull, steps[i].markAll);
+        if (!steps[i].markAll) {
+            EXPECT_EQ(r.job.lastCells, steps[i].cells);
+        }
+    }
+}
+
 TEST(IncrementalReadback, AFreshSnapshotCopyOrAnotherTargetTakesAFullPass) {
     RenderTarget t("mask", 128, 128), other("other", 128, 128);
     Fill(t, 3);

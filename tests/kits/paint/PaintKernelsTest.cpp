@@ -204,6 +204,51 @@ TEST(PaintKernels, ReduceRectRecomputesExactlyItsRectOfTheReduction) {
     EXPECT_EQ(out, clean);
 }
 
+TEST(PaintKernels, ReduceTile16GivesTheReductionOfItsWholeTile) {
+    // Each tile of an image the reduction halves on both sides every step, reduced on
+    // its own into the whole output, equals the whole reduction, and writes nothing
+    // beyond its own output pixels.
+    const int w = 96, h = 64;
+    const std::vector<Color32> src = RandomPixels(static_cast<size_t>(w) * h, 11);
+    for (int halvings = 1; halvings <= 4; ++halvings) {
+        const Extent e = ReducedExtent(w, h, halvings);
+        std::vector<Color32> whole(e.Area());
+        Reduce(Isa::Scalar, src.data(), w, h, halvings, whole.data());
+        const int side = 16 >> halvings;
+        for (Isa isa : Isas()) {
+            SCOPED_TRACE(std::string(ToString(isa)) + " by " + std::to_string(halvings));
+            const Color32 sentinel{7, 7, 7, 7};
+            // One tile alone (not at the origin, so strides matter).
+            std::vector<Color32> out(e.Area(), sentinel);
+            ReduceTile16(isa, src.data() + 32 * w + 48, static_cast<size_t>(w), halvings,
+                         out.data() + (32 >> halvings) * e.width + (48 >> halvings), static_cast<size_t>(e.width));
+            for (int y = 0; y < e.height; ++y)
+                for (int x = 0; x < e.width; ++x) {
+                    const size_t i = static_cast<size_t>(y) * e.width + x;
+                    const bool inside = x >= (48 >> halvings) && x < (48 >> halvings) + side && y >= (32 >> halvings) &&
+                                        y < (32 >> halvings) + side;
+                    ASSERT_EQ(out[i], inside ? whole[i] : sentinel) << "at " << x << "," << y;
+                }
+            // Every tile: the whole reduction.
+            for (int ty = 0; ty < h / 16; ++ty)
+                for (int tx = 0; tx < w / 16; ++tx)
+                    ReduceTile16(isa, src.data() + ty * 16 * w + tx * 16, static_cast<size_t>(w), halvings,
+                                 out.data() + ty * side * e.width + tx * side, static_cast<size_t>(e.width));
+            ASSERT_EQ(out, whole);
+        }
+    }
+    // Extreme values: sums that need all of their bits, and rounding at every level.
+    std::vector<Color32> bright(32 * 32, Color32{255, 255, 0, 1}), expected(ReducedExtent(32, 32, 4).Area());
+    ASSERT_EQ(expected.size(), 4u);
+    bright[0] = {254, 0, 255, 3};
+    Reduce(Isa::Scalar, bright.data(), 32, 32, 4, expected.data());
+    for (Isa isa : Isas()) {
+        Color32 one{};
+        ReduceTile16(isa, bright.data(), 32, 4, &one, 1);
+        EXPECT_EQ(one, expected[0]) << ToString(isa);
+    }
+}
+
 TEST(PaintKernels, HalvingsCountEachSidesHalvingsOfTheChain) {
     struct Case {
         int w, h, steps, hx, hy;
