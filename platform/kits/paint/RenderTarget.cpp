@@ -52,6 +52,7 @@ RenderTarget::RenderTarget(std::string name, int width, int height)
     m_texture = std::make_shared<Texture2D>(name, m_width, m_height, Color32{0, 0, 0, 0});
     m_view = std::make_shared<Texture2D>(name + " (View)", m_width, m_height, Color32{0, 0, 0, 0});
     m_dirtyTiles.assign(static_cast<size_t>(m_tilesX) * m_tilesY, 1);
+    m_dirtyList.reserve(m_dirtyTiles.size());  // each tile is listed at most once: painting never grows it
 }
 
 void RenderTarget::SetDisplayChannels(uint8_t channels) {
