@@ -13,8 +13,10 @@
 //   targets (>= 20x naive, >= 1x memcpy), which a pass reading all 4 MiB cannot reach;
 // - reduce, steady state (BM_Reduce1024Steady): the read-back after one frame of spray
 //   (300 hits round an aim point, as in brush), end to end for the reduction step: the
-//   snapshot copying the changed tiles plus the worker's reduction of them into the
-//   reduction kept from the previous read-back (ReadbackWorker::ReduceJob), against
+//   main thread copying the changed tiles (snapshot_us: into the small tile-delta
+//   buffer, the share of read-backs that took one is tile_deltas) plus the worker's
+//   reduction of them into the reduction kept from the previous read-back
+//   (reduce_us, ReadbackWorker::ReduceJob), against
 //   the same three naive passes (target >= 20x) and memcpy of the source (target >=
 //   1x); every result is checked to be byte for byte a from-scratch reduction
 //   (identical) and within one unit of the chained passes (max_diff);
@@ -322,10 +324,9 @@ void BM_Reduce1024Steady(benchmark::State& state) {
     rw::paint::ReadbackJob job;
     job.steps = 3;
     auto readBack = [&] {
-        job.snapshot = target.TakeSnapshot();
+        rw::paint::ReadbackWorker::TakeInput(job, target, 3);
         rw::paint::ReadbackWorker::ReduceJob(job);
-        job.snapshot->busy.store(false, std::memory_order_release);
-        job.snapshot.reset();
+        rw::paint::ReadbackWorker::ReleaseInput(job);
     };
     readBack();
 
@@ -334,7 +335,7 @@ void BM_Reduce1024Steady(benchmark::State& state) {
     std::vector<glm::vec3> hits;
     std::mt19937 rng(21);
     double kit = 0, snap = 0, naive = 0, mem = 0;
-    size_t cells = 0, fullPasses = 0, changedTiles = 0;
+    size_t cells = 0, fullPasses = 0, changedTiles = 0, deltas = 0;
     int maxDiff = 0;
     bool identical = true;
     int order = 0;
@@ -351,10 +352,12 @@ void BM_Reduce1024Steady(benchmark::State& state) {
             const int which = (pass + order) % 3;
             const auto t0 = Clock::now();
             if (which == 0) {
-                job.snapshot = target.TakeSnapshot();
+                rw::paint::ReadbackWorker::TakeInput(job, target, 3);
                 const auto t1 = Clock::now();
+                deltas += job.delta != nullptr;
                 rw::paint::ReadbackWorker::ReduceJob(job);
-                job.snapshot->busy.store(false, std::memory_order_release);
+                if (job.delta) job.delta->busy.store(false, std::memory_order_release);
+                if (job.snapshot) job.snapshot->busy.store(false, std::memory_order_release);
                 benchmark::ClobberMemory();
                 const auto t2 = Clock::now();
                 snap += Seconds(t0, t1);
@@ -375,11 +378,16 @@ void BM_Reduce1024Steady(benchmark::State& state) {
         }
         ++order;
         // Checks, untimed: the read-back as a from-scratch reduction gives it.
-        const rw::paint::PixelSnapshot& s = *job.snapshot;
-        if (s.serial != prevSerial)
-            for (int t = 0; t < s.tilesX * s.tilesY; ++t) changedTiles += s.tileSerial[static_cast<size_t>(t)] == s.serial;
-        prevSerial = s.serial;
+        if (job.delta) {
+            changedTiles += job.delta->tiles.size();
+        } else {
+            const rw::paint::PixelSnapshot& s = *job.snapshot;
+            if (s.serial != prevSerial)
+                for (int t = 0; t < s.tilesX * s.tilesY; ++t) changedTiles += s.tileSerial[static_cast<size_t>(t)] == s.serial;
+            prevSerial = s.serial;
+        }
         job.snapshot.reset();
+        job.delta.reset();
         cells += job.lastCells;
         fullPasses += job.lastFull;
         k::Reduce(target.pixels(), 1024, 1024, 3, scratch.data());
@@ -401,6 +409,7 @@ void BM_Reduce1024Steady(benchmark::State& state) {
     state.counters["tiles_changed"] = static_cast<double>(changedTiles) / it;
     state.counters["cells_reduced"] = static_cast<double>(cells) / it;
     state.counters["full_passes"] = static_cast<double>(fullPasses);
+    state.counters["tile_deltas"] = static_cast<double>(deltas) / it;
     state.counters["identical"] = identical;
     state.counters["max_diff"] = maxDiff;
     state.counters["met"] = naive / kit >= 20.0 && mem / kit >= 1.0 && identical && maxDiff <= 1 && fullPasses == 0;

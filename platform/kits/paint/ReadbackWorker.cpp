@@ -33,7 +33,7 @@ size_t ReadbackWorker::queueCapacity() const {
 }
 
 bool ReadbackWorker::Submit(std::shared_ptr<ReadbackJob> job) {
-    if (!job || !job->snapshot) return false;
+    if (!job || (!job->snapshot && !job->delta)) return false;
     std::unique_lock lock(m_mutex);
     if (m_count >= m_capacity) return false;
     if (!m_running) {
@@ -82,10 +82,61 @@ void ReadbackWorker::Stop() {
 
 void ReadbackWorker::Finish(ReadbackJob& job, bool ok) {
     if (job.snapshot) job.snapshot->busy.store(false, std::memory_order_release);
+    if (job.delta) job.delta->busy.store(false, std::memory_order_release);
     job.state.store(ok ? ReadbackJob::Done : ReadbackJob::Failed, std::memory_order_release);
 }
 
-void ReadbackWorker::ReduceJob(ReadbackJob& job) {
+void ReadbackWorker::TakeInput(ReadbackJob& job, RenderTarget& target, int steps) {
+    job.steps = steps;
+    job.snapshot.reset();
+    job.delta.reset();
+    // The kept output must be whole and of this size for a delta to patch it.
+    if (job.reducedId != 0 && job.reducedSteps == steps &&
+        job.extent == kernels::ReducedExtent(target.width(), target.height(), steps) &&
+        job.output.size() == job.extent.Area())
+        job.delta = target.TakeTileDelta(job.reducedId, job.reducedSerial, steps);
+    if (!job.delta) job.snapshot = target.TakeSnapshot();
+}
+
+void ReadbackWorker::ReleaseInput(ReadbackJob& job) {
+    if (job.snapshot) job.snapshot->busy.store(false, std::memory_order_release);
+    if (job.delta) job.delta->busy.store(false, std::memory_order_release);
+    job.snapshot.reset();
+    job.delta.reset();
+}
+
+namespace {
+
+bool ReduceDelta(ReadbackJob& job) {
+    const TileDelta& d = *job.delta;
+    const kernels::Extent e = kernels::ReducedExtent(d.width, d.height, job.steps);
+    const kernels::Halvings hv = kernels::HalvingsOf(d.width, d.height, job.steps);
+    constexpr int kTile = TileDelta::kTile;
+    if (job.reducedId == 0 || job.reducedId != d.id || job.reducedSerial != d.fromSerial ||
+        job.reducedSteps != job.steps || !(job.extent == e) || job.output.size() != e.Area() || hv.x != job.steps ||
+        hv.y != job.steps || job.steps < 1 || job.steps > 4 || d.width % kTile != 0 || d.height % kTile != 0 ||
+        d.tilesX != d.width / kTile || d.pixels.size() < d.tiles.size() * TileDelta::kTilePixels)
+        return false;
+    // Every tile is whole and one whole cell: its output pixels depend on it alone.
+    const int side = kTile >> job.steps;
+    const Color32* from = d.data();
+    for (const int t : d.tiles) {
+        const int ty = t / d.tilesX, tx = t % d.tilesX;
+        kernels::ReduceTile16(from, kTile, job.steps,
+                              job.output.data() + static_cast<size_t>(ty) * side * e.width + static_cast<size_t>(tx) * side,
+                              static_cast<size_t>(e.width));
+        from += TileDelta::kTilePixels;
+    }
+    job.lastFull = false;
+    job.lastCells = d.tiles.size();
+    job.reducedSerial = d.serial;
+    return true;
+}
+
+} // namespace
+
+bool ReadbackWorker::ReduceJob(ReadbackJob& job) {
+    if (job.delta) return ReduceDelta(job);
     const PixelSnapshot& s = *job.snapshot;
     const kernels::Extent e = kernels::ReducedExtent(s.width, s.height, job.steps);
     const size_t tileCount = s.tileSerial.size();
@@ -176,6 +227,7 @@ void ReadbackWorker::ReduceJob(ReadbackJob& job) {
     job.reducedSteps = job.steps;
     job.reducedSerial = s.serial;
     job.reducedId = s.id;
+    return true;
 }
 
 void ReadbackWorker::Run() {
@@ -196,9 +248,9 @@ void ReadbackWorker::Run() {
             }
             if (fail <= 0) {
                 try {
-                    ReduceJob(*job);
-                    (job->lastFull ? m_fullPasses : m_partialPasses).fetch_add(1, std::memory_order_relaxed);
-                    ok = true;
+                    ok = ReduceJob(*job);
+                    if (ok) (job->lastFull ? m_fullPasses : m_partialPasses).fetch_add(1, std::memory_order_relaxed);
+                    if (ok && job->delta) m_deltaPasses.fetch_add(1, std::memory_order_relaxed);
                 } catch (const std::bad_alloc&) {
                     ok = false;
                 }

@@ -4,8 +4,7 @@
 //
 // Usage (readers do this; the game never needs to):
 //   auto job = std::make_shared<rw::paint::ReadbackJob>();
-//   job->snapshot = target->TakeSnapshot();
-//   job->steps = 3;
+//   rw::paint::ReadbackWorker::TakeInput(*job, *target, 3);  // a tile delta or a snapshot
 //   if (!rw::paint::ReadbackWorker::Instance().Submit(job)) { /* read it at once */ }
 //   ... later, on the main thread: if (job->state.load(std::memory_order_acquire) != ReadbackJob::Queued) ...
 //
@@ -24,7 +23,15 @@
 //   whole cells, kernels::ReduceRect otherwise), in cells aligned to both the tiles
 //   and the halvings; otherwise (first use, another copy or target, other steps,
 //   or more than half of the tiles changed) the whole snapshot is reduced. ReduceJob
-//   does this on the calling thread (the worker calls it; benchmarks time it). In every case the snapshot's busy flag is cleared (release order)
+//   does this on the calling thread (the worker calls it; benchmarks time it).
+// - A job may carry a tile delta (RenderTarget::TakeTileDelta) instead of a snapshot:
+//   each of its tiles is reduced from the delta's buffer straight into the kept output
+//   (kernels::ReduceTile16), the big copy untouched. It applies only to the output it
+//   continues (same copy id, serial and steps, same extent); otherwise ReduceJob
+//   returns false, leaves the output alone, and the worker fails the job.
+//   TakeInput gives a job the delta when the target can serve one for the job's kept
+//   output, else a snapshot; ReleaseInput clears their busy flags and drops them.
+// - In every case the snapshot's (or delta's) busy flag is cleared (release order)
 //   before state changes (release order), and the job is dropped by the worker.
 // - Stop() joins the thread; jobs still queued become Failed.
 // - FailNextJobs(n) makes the next n jobs the worker takes fail (tests use it to check
@@ -51,6 +58,7 @@ struct ReadbackJob {
     enum State : int { Queued = 0, Done = 1, Failed = 2 };
 
     std::shared_ptr<PixelSnapshot> snapshot;
+    std::shared_ptr<TileDelta> delta;   // used instead of the snapshot when set
     int steps = 0;
     kernels::Extent extent;             // of the output
     std::vector<Color32> output;        // written by the worker, read after Done
@@ -76,10 +84,14 @@ public:
     bool Submit(std::shared_ptr<ReadbackJob> job);
     void Stop();
 
-    // Brings job.output up to date with job.snapshot reduced by job.steps (full or
-    // incremental, as above) and sets job.extent. May throw std::bad_alloc, leaving
-    // the job's kept output unusable (the next use does a full pass).
-    static void ReduceJob(ReadbackJob& job);
+    // Brings job.output up to date with job.snapshot (or job.delta) reduced by
+    // job.steps (full or incremental, as above) and sets job.extent. May throw
+    // std::bad_alloc, leaving the job's kept output unusable (the next use does a full
+    // pass). False only for a delta that does not continue the kept output.
+    static bool ReduceJob(ReadbackJob& job);
+    // Main thread: sets job.steps and job.delta or job.snapshot for reading `target`.
+    static void TakeInput(ReadbackJob& job, RenderTarget& target, int steps);
+    static void ReleaseInput(ReadbackJob& job);
 
     void SetQueueCapacity(size_t capacity);
     size_t queueCapacity() const;
@@ -90,6 +102,8 @@ public:
     // Reductions the worker did in full and incrementally (tests watch them).
     uint64_t fullPasses() const { return m_fullPasses.load(std::memory_order_relaxed); }
     uint64_t partialPasses() const { return m_partialPasses.load(std::memory_order_relaxed); }
+    // Of the partial ones, those made from a tile delta.
+    uint64_t deltaPasses() const { return m_deltaPasses.load(std::memory_order_relaxed); }
 
 private:
     ReadbackWorker() = default;
@@ -110,6 +124,7 @@ private:
     std::atomic<uint64_t> m_jobsDone{0};
     std::atomic<uint64_t> m_fullPasses{0};
     std::atomic<uint64_t> m_partialPasses{0};
+    std::atomic<uint64_t> m_deltaPasses{0};
 };
 
 } // namespace rw::paint

@@ -45,6 +45,7 @@ void* AllocateLargePages(size_t bytes) {
 
 void FreeLargePages(void* p) noexcept { std::free(p); }
 
+
 RenderTarget::RenderTarget(std::string name, int width, int height)
     : m_width(std::max(width, 1)), m_height(std::max(height, 1)) {
     m_tilesX = (m_width + kTile - 1) / kTile;
@@ -53,6 +54,8 @@ RenderTarget::RenderTarget(std::string name, int width, int height)
     m_view = std::make_shared<Texture2D>(name + " (View)", m_width, m_height, Color32{0, 0, 0, 0});
     m_dirtyTiles.assign(static_cast<size_t>(m_tilesX) * m_tilesY, 1);
     m_dirtyList.reserve(m_dirtyTiles.size());  // each tile is listed at most once: painting never grows it
+    m_staleTiles.assign(m_dirtyTiles.size(), 0);
+    m_staleList.reserve(m_dirtyTiles.size());
 }
 
 void RenderTarget::SetDisplayChannels(uint8_t channels) {
@@ -182,9 +185,105 @@ void RenderTarget::MarkAllDirty() {
     m_anyDirty = true;
 }
 
+void RenderTarget::ClearStale() {
+    for (const int t : m_staleList) m_staleTiles[static_cast<size_t>(t)] = 0;
+    m_staleList.clear();
+}
+
 void RenderTarget::ReleaseSnapshot() {
     m_snapshot.reset();
+    m_deltas[0].reset();
+    m_deltas[1].reset();
+    ClearStale();
     MarkAllDirty();
+}
+
+void RenderTarget::CopyTileRuns(const std::vector<int>& sortedTiles, Color32* dst, uint64_t* tileSerial, uint64_t serial) {
+    const Color32* src = pixels();
+    const size_t listed = sortedTiles.size();
+    for (size_t k = 0; k < listed;) {
+        const int at = sortedTiles[k];
+        const int ty = at / m_tilesX, tx = at % m_tilesX;
+        int run = 1;
+        while (k + run < listed && sortedTiles[k + run] == at + run && tx + run < m_tilesX) ++run;
+        k += static_cast<size_t>(run);
+        std::fill_n(tileSerial + at, run, serial);
+        uint64_t& row = m_snapshot->rowSerial[static_cast<size_t>(ty)];
+        row = std::max(row, serial);
+        const int x0 = tx * kTile, x1 = std::min(m_width, (tx + run) * kTile);
+        const int y0 = ty * kTile, y1 = std::min(m_height, (ty + 1) * kTile);
+        const size_t bytes = static_cast<size_t>(x1 - x0) * sizeof(Color32);
+        if (bytes == kTile * sizeof(Color32)) {
+            // A lone tile (the usual case): fixed-size rows the compiler copies inline.
+            for (int y = y0; y < y1; ++y) {
+                const size_t i = static_cast<size_t>(y) * m_width + x0;
+                std::memcpy(dst + i, src + i, kTile * sizeof(Color32));
+            }
+        } else {
+            for (int y = y0; y < y1; ++y) {
+                const size_t i = static_cast<size_t>(y) * m_width + x0;
+                std::memcpy(dst + i, src + i, bytes);
+            }
+        }
+    }
+}
+
+std::shared_ptr<TileDelta> RenderTarget::MakeTileDelta() {
+    auto d = std::make_shared<TileDelta>();
+    d->tiles.reserve(kMaxDeltaTiles);
+    d->pixels.resize(kMaxDeltaTiles * TileDelta::kTilePixels);  // its pages mapped now, not mid-delta
+    return d;
+}
+
+std::shared_ptr<TileDelta> RenderTarget::TakeTileDelta(uint64_t id, uint64_t serial, int steps) {
+    // The history is written below, so the copy must not be in a worker's hands.
+    if (!m_snapshot || id == 0 || m_snapshot->id != id || m_snapshot->serial != serial ||
+        m_snapshot->busy.load(std::memory_order_acquire))
+        return nullptr;
+    if (m_allDirty || m_dirtyList.size() > kMaxDeltaTiles) return nullptr;
+    if (!CanServeDeltas() || steps < 1 || steps > 4) return nullptr;
+    const kernels::Halvings hv = kernels::HalvingsOf(m_width, m_height, steps);
+    if (hv.x != steps || hv.y != steps) return nullptr;
+    std::shared_ptr<TileDelta>* slot = nullptr;
+    for (auto& d : m_deltas)
+        if (!d || !d->busy.load(std::memory_order_acquire)) {
+            slot = &d;
+            break;
+        }
+    if (!slot) return nullptr;
+    if (!*slot) *slot = MakeTileDelta();
+    TileDelta& d = **slot;
+    d.width = m_width;
+    d.height = m_height;
+    d.tilesX = m_tilesX;
+    d.id = id;
+    d.fromSerial = serial;
+    d.tiles.clear();
+    if (m_anyDirty && !m_dirtyList.empty()) {
+        // Marking order will do: each tile is reduced on its own. The tile serials are
+        // written by the next TakeSnapshot (with this serial or a later delta's: a
+        // later one only makes other readers refresh a tile again).
+        m_staleSerial = ++m_snapshot->serial;
+        const Color32* src = pixels();
+        Color32* out = d.data();
+        for (const int t : m_dirtyList) {
+            const int ty = t / m_tilesX, tx = t % m_tilesX;
+            const Color32* from = src + static_cast<size_t>(ty) * kTile * m_width + static_cast<size_t>(tx) * kTile;
+            for (int y = 0; y < kTile; ++y, out += kTile)
+                std::memcpy(out, from + static_cast<size_t>(y) * m_width, kTile * sizeof(Color32));
+            d.tiles.push_back(t);
+            if (!m_staleTiles[static_cast<size_t>(t)]) {
+                m_staleTiles[static_cast<size_t>(t)] = 1;
+                m_staleList.push_back(t);
+            }
+            m_dirtyTiles[static_cast<size_t>(t)] = 0;
+        }
+    }
+    d.serial = m_snapshot->serial;
+    m_dirtyList.clear();
+    m_anyDirty = false;
+    d.busy.store(true, std::memory_order_relaxed);
+    return *slot;
 }
 
 std::shared_ptr<PixelSnapshot> RenderTarget::TakeSnapshot() {
@@ -203,43 +302,31 @@ std::shared_ptr<PixelSnapshot> RenderTarget::TakeSnapshot() {
         m_snapshot->tilesY = m_tilesY;
         m_snapshot->tileSerial.assign(m_dirtyTiles.size(), 1);
         m_snapshot->rowSerial.assign(static_cast<size_t>(m_tilesY), 1);
-    } else if (m_anyDirty) {
-        if (m_allDirty) {
-            m_dirtyList.clear();
-            for (size_t t = 0; t < m_dirtyTiles.size(); ++t)
-                if (m_dirtyTiles[t]) m_dirtyList.push_back(static_cast<int>(t));
-        } else {
-            // Row-major order puts a row's neighbouring tiles side by side (one copy
-            // per run) and walks the image forwards.
-            std::sort(m_dirtyList.begin(), m_dirtyList.end());
+        ClearStale();  // the whole texture was just copied
+        // The delta buffers come with the first full copy, not with a later, small
+        // read-back.
+        for (auto& d : m_deltas)
+            if (!d && CanServeDeltas()) d = MakeTileDelta();
+    } else {
+        if (!m_staleList.empty()) {
+            // What deltas took since: the texture still holds it (anything painted
+            // since is marked too and gets this snapshot's serial below).
+            std::sort(m_staleList.begin(), m_staleList.end());
+            CopyTileRuns(m_staleList, m_snapshot->pixels.data(), m_snapshot->tileSerial.data(), m_staleSerial);
+            ClearStale();
         }
-        Color32* dst = m_snapshot->pixels.data();
-        const uint64_t serial = ++m_snapshot->serial;
-        uint64_t* tileSerial = m_snapshot->tileSerial.data();
-        const size_t listed = m_dirtyList.size();
-        for (size_t k = 0; k < listed;) {
-            const int at = m_dirtyList[k];
-            const int ty = at / m_tilesX, tx = at % m_tilesX;
-            int run = 1;
-            while (k + run < listed && m_dirtyList[k + run] == at + run && tx + run < m_tilesX) ++run;
-            k += static_cast<size_t>(run);
-            std::fill_n(tileSerial + at, run, serial);
-            m_snapshot->rowSerial[static_cast<size_t>(ty)] = serial;
-            const int x0 = tx * kTile, x1 = std::min(m_width, (tx + run) * kTile);
-            const int y0 = ty * kTile, y1 = std::min(m_height, (ty + 1) * kTile);
-            const size_t bytes = static_cast<size_t>(x1 - x0) * sizeof(Color32);
-            if (bytes == kTile * sizeof(Color32)) {
-                // A lone tile (the usual case): fixed-size rows the compiler copies inline.
-                for (int y = y0; y < y1; ++y) {
-                    const size_t i = static_cast<size_t>(y) * m_width + x0;
-                    std::memcpy(dst + i, src + i, kTile * sizeof(Color32));
-                }
+        if (m_anyDirty) {
+            if (m_allDirty) {
+                m_dirtyList.clear();
+                for (size_t t = 0; t < m_dirtyTiles.size(); ++t)
+                    if (m_dirtyTiles[t]) m_dirtyList.push_back(static_cast<int>(t));
             } else {
-                for (int y = y0; y < y1; ++y) {
-                    const size_t i = static_cast<size_t>(y) * m_width + x0;
-                    std::memcpy(dst + i, src + i, bytes);
-                }
+                // Row-major order puts a row's neighbouring tiles side by side (one copy
+                // per run) and walks the image forwards.
+                std::sort(m_dirtyList.begin(), m_dirtyList.end());
             }
+            const uint64_t serial = ++m_snapshot->serial;
+            CopyTileRuns(m_dirtyList, m_snapshot->pixels.data(), m_snapshot->tileSerial.data(), serial);
         }
     }
     for (const int t : m_dirtyList) m_dirtyTiles[static_cast<size_t>(t)] = 0;

@@ -31,7 +31,20 @@
 //   that keeps a reduction made at (id, serial) refreshes it from the tiles with a
 //   larger serial only (ReadbackWorker.h). A fresh copy (the first, one made because
 //   the reusable one was busy, the first after ReleaseSnapshot) has a new id.
-// - Main thread only, apart from reading a snapshot that is busy for the reader.
+// - TakeTileDelta(id, serial, steps) (main thread) serves a reader whose kept
+//   reduction was made from the reusable copy `id` at its latest `serial`: it copies
+//   just the tiles changed since into a small contiguous buffer (TileDelta, reused,
+//   at most kMaxDeltaTiles tiles, flagged busy for that reader like a snapshot) and
+//   advances the copy's serial, without writing the copy's pixels or tile serials;
+//   the next TakeSnapshot that reuses the copy copies those tiles into it from the
+//   texture and gives them the latest delta's serial (never earlier than their change,
+//   so every reader behind it refreshes them). Null (nothing taken, nothing changed) unless: the
+//   copy exists, is not busy and is at (id, serial); not everything is marked; at
+//   most kMaxDeltaTiles tiles changed; both sides are whole tiles and `steps` (1..4)
+//   halvings halve both sides every time; one of the two delta buffers is not busy.
+//   The buffers are made with a full copy (the first snapshot) and dropped by
+//   ReleaseSnapshot; a reader still holding one keeps it alive.
+// - Main thread only, apart from reading a snapshot or delta that is busy for the reader.
 #pragma once
 
 #include <atomic>
@@ -78,6 +91,27 @@ struct PixelSnapshot {
     std::vector<uint64_t> rowSerial;   // per tile row: the largest of its tiles'
 };
 
+// The tiles changed since a reader's previous read-back, for that reader alone.
+struct TileDelta {
+    static constexpr int kTile = PixelSnapshot::kTile;
+    static constexpr size_t kTilePixels = static_cast<size_t>(kTile) * kTile;
+
+    int width = 0;
+    int height = 0;
+    int tilesX = 0;
+    uint64_t id = 0;          // the snapshot copy whose history it continues
+    uint64_t fromSerial = 0;  // the serial of the reduction it refreshes
+    uint64_t serial = 0;      // the serial that reduction is at once refreshed
+    std::vector<int> tiles;   // row-major tile indices
+    // Tile k at k * kTilePixels: 16 rows of 16 pixels; room for kMaxDeltaTiles tiles
+    // (RenderTarget), only the first tiles.size() written.
+    std::vector<Color32> pixels;
+    std::atomic<bool> busy{false};
+
+    Color32* data() { return pixels.data(); }
+    const Color32* data() const { return pixels.data(); }
+};
+
 class RenderTarget {
 public:
     static constexpr int kTile = PixelSnapshot::kTile;  // the snapshot's dirty granularity (the surface map's tile)
@@ -121,7 +155,10 @@ public:
     void MarkAllDirty();
 
     std::shared_ptr<PixelSnapshot> TakeSnapshot();
-    // Forgets the reusable copy (a reader still holding it keeps it alive).
+    static constexpr size_t kMaxDeltaTiles = 256;  // 256 KB of pixels: stays in cache
+    std::shared_ptr<TileDelta> TakeTileDelta(uint64_t id, uint64_t serial, int steps);
+    // Forgets the reusable copy and the delta buffers (a reader still holding one
+    // keeps it alive).
     void ReleaseSnapshot();
     // Full copies made because the reusable one was busy (tests watch it).
     uint64_t snapshotCopies() const { return m_fullCopies; }
@@ -148,6 +185,16 @@ private:
     bool m_anyDirty = true;
     std::shared_ptr<PixelSnapshot> m_snapshot;
     uint64_t m_fullCopies = 0;
+    // Tiles whose changes went out in a delta only: the reusable copy's pixels there
+    // are older than its history says, until TakeSnapshot copies them again.
+    std::vector<uint8_t> m_staleTiles;
+    std::vector<int> m_staleList;
+    uint64_t m_staleSerial = 0;  // the latest delta's serial
+    std::shared_ptr<TileDelta> m_deltas[2];
+    bool CanServeDeltas() const { return m_width % kTile == 0 && m_height % kTile == 0; }
+    static std::shared_ptr<TileDelta> MakeTileDelta();
+    void ClearStale();
+    void CopyTileRuns(const std::vector<int>& sortedTiles, Color32* dst, uint64_t* tileSerial, uint64_t serial);
 };
 
 } // namespace rw::paint

@@ -40,8 +40,7 @@ bool TextureReader::Request(const std::shared_ptr<RenderTarget>& target, int dow
     if (async) {
         std::shared_ptr<ReadbackJob> job = m_spare ? std::move(m_spare) : std::make_shared<ReadbackJob>();
         m_spare.reset();
-        job->snapshot = target->TakeSnapshot();
-        job->steps = steps;
+        ReadbackWorker::TakeInput(*job, *target, steps);
         job->state.store(ReadbackJob::Queued, std::memory_order_relaxed);
         job->cancelled.store(false, std::memory_order_relaxed);
         if (ReadbackWorker::Instance().Submit(job)) {
@@ -53,8 +52,7 @@ bool TextureReader::Request(const std::shared_ptr<RenderTarget>& target, int dow
             return true;
         }
         // The worker cannot take it: read it at once instead.
-        job->snapshot->busy.store(false, std::memory_order_release);
-        job->snapshot.reset();
+        ReadbackWorker::ReleaseInput(*job);
         m_spare = std::move(job);
         ++m_fallbacks;
     }
@@ -84,10 +82,18 @@ void TextureReader::Poll() {
         ++m_fallbacks;
         if (target)
             ReadNow(target->pixels(), target->width(), target->height(), job->steps, false);
-        else if (job->snapshot)
+        else if (job->delta) {
+            // The worker left the kept output as it was: the delta brings it up to
+            // the request, here on the main thread (a few tiles).
+            if (ReadbackWorker::ReduceJob(*job))
+                Deliver(job->output.data(), job->extent, false);
+            else
+                Log::Warning("TextureReader::Poll: a failed read-back of a destroyed target cannot be read again");
+        } else if (job->snapshot)
             ReadNow(job->snapshot->pixels.data(), job->snapshot->width, job->snapshot->height, job->steps, false);
     }
     job->snapshot.reset();
+    job->delta.reset();
     if (!m_released && !m_spare) m_spare = std::move(job);
 }
 

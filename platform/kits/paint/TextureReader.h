@@ -23,11 +23,15 @@
 //   outstanding until a Poll in a later frame than the request finds it done, and is
 //   delivered within that Poll. A request the worker cannot take is read immediately
 //   instead (delivered within Request); one the worker fails is read immediately by the
-//   Poll that finds it failed (from the live target, or from the snapshot when the
-//   target is gone). So every accepted request delivers exactly once, unless released.
+//   Poll that finds it failed (from the live target, or from the snapshot or tile
+//   delta when the target is gone). So every accepted request delivers exactly once,
+//   unless released.
 // - The worker reduces only the tiles changed since this reader's previous read-back of
 //   the same snapshot copy into the reduction it kept (ReadbackWorker.h), so a frame's
 //   spray costs a few tiles, not the whole mask; the bytes are those of a full pass.
+//   When this reader took the target's latest read-back, with the same steps, only
+//   those tiles are copied, into a small buffer, not into the full-size copy
+//   (RenderTarget::TakeTileDelta).
 // - boost() = full width / reduced width * full height / reduced height of the latest
 //   request (how many full-resolution pixels one delivered pixel stands for; 64 for
 //   three halvings of a large texture), 1 before any.
