@@ -143,8 +143,12 @@ int main(int argc, char** argv) {
             return Fail("--service " + assignment + ": " + why, 2);
     }
     content::RegisterScenes();
-    if (rw::SceneManager::GetBuildIndexByName(o.scene) < 0)
-        return Fail("--scene: no scene named \"" + o.scene + "\"", 2);
+    if (rw::SceneManager::GetBuildIndexByName(o.scene) < 0) {
+        std::string known;
+        for (int i = 0; i < rw::SceneManager::sceneCountInBuildSettings(); ++i)
+            known += (i ? ", " : "") + rw::SceneManager::GetSceneNameByBuildIndex(i);
+        return Fail("--scene: no scene named \"" + o.scene + "\" (there are: " + known + ")", 2);
+    }
 
     const float fixedStep = 1.0f / 60.0f;
     std::unique_ptr<app::Autoplay> bot;
