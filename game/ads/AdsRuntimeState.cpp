@@ -1,7 +1,6 @@
 // Forgetting the ads statics with their runtime.
 #include "game/ads/AdsRuntimeState.h"
 
-#include "engine/Runtime.h"
 #include "game/ads/AdsManager.h"
 #include "game/ads/AnalyticsManager.h"
 #include "game/ads/EventAnalyticsSetup.h"
@@ -12,12 +11,9 @@ bool g_scoped = false;
 } // namespace
 
 void AdsRuntimeState::Scope() {
-    if (g_scoped || !rw::Runtime::TryCurrent()) return;
-    g_scoped = true;
-    ForgetWithRuntime([] {
+    ForgetOnceWithRuntime(g_scoped, [] {
         AdsManager::ResetRuntimeState();
         AnalyticsManager::ResetRuntimeState();
         EventAnalyticsSetup::ResetRuntimeState();
-        g_scoped = false;
     });
 }

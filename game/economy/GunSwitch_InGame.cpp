@@ -25,13 +25,7 @@ GunSwitch_InGame* GunSwitch_InGame::Instance() { return s_instance.Get(); }
 void GunSwitch_InGame::Awake() {
     if (s_instance) return;
     s_instance = this;
-    if (!s_resetHooked) {
-        s_resetHooked = true;
-        ForgetWithRuntime([] {
-            s_instance.Reset();
-            s_resetHooked = false;
-        });
-    }
+    ForgetOnceWithRuntime(s_resetHooked, [] { s_instance.Reset(); });
 }
 
 void GunSwitch_InGame::Start() { SetupGuns(); }

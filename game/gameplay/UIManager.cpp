@@ -12,13 +12,7 @@ bool s_resetHooked = false;
 
 void UIManager::Register(UIManager* manager) {
     s_instance = manager;
-    if (!s_resetHooked) {
-        s_resetHooked = true;
-        ForgetWithRuntime([] {
-            s_instance.Reset();
-            s_resetHooked = false;
-        });
-    }
+    ForgetOnceWithRuntime(s_resetHooked, [] { s_instance.Reset(); });
 }
 
 UIManager* UIManager::Instance() {

@@ -15,13 +15,7 @@ SpraySwitching* SpraySwitching::Instance() { return s_instance.Get(); }
 void SpraySwitching::Awake() {
     if (s_instance) return;
     s_instance = this;
-    if (!s_resetHooked) {
-        s_resetHooked = true;
-        ForgetWithRuntime([] {
-            s_instance.Reset();
-            s_resetHooked = false;
-        });
-    }
+    ForgetOnceWithRuntime(s_resetHooked, [] { s_instance.Reset(); });
 }
 
 WM_Spray* SpraySwitching::SelectedGun() const {

@@ -11,13 +11,7 @@ bool s_resetHooked = false;  // the shared material is forgotten with its runtim
 }
 
 void WM_Raycast::Awake() {
-    if (!s_resetHooked) {
-        s_resetHooked = true;
-        ForgetWithRuntime([] {
-            ColliderMat.reset();
-            s_resetHooked = false;
-        });
-    }
+    ForgetOnceWithRuntime(s_resetHooked, [] { ColliderMat.reset(); });
 }
 
 void WM_Raycast::Update() {
