@@ -5,13 +5,43 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "content/ProceduralTextures.h"
 #include "engine/Layers.h"
 #include "engine/Mathf.h"
+#include "engine/MeshRenderer.h"
 #include "engine/ProceduralMesh.h"
 
 namespace content::Props {
 
 using namespace rw::ProceduralMesh;
+
+std::shared_ptr<rw::Material> Coloured(const std::string& name, glm::vec4 color, float gloss) {
+    auto m = std::make_shared<rw::Material>(name);
+    m->SetColor(color);
+    m->SetFloat("_Glossiness", gloss);
+    return m;
+}
+
+std::shared_ptr<rw::Material> Grimy(const std::string& name, glm::vec4 color, glm::vec4 dirtColor, float gloss,
+                                    uint32_t grimeSeed, float grimeScale) {
+    auto m = Coloured(name, color, gloss);
+    m->SetTexture("_DecalTex", ProceduralTextures::Grime(name + " Grime", 128, grimeSeed));
+    m->SetColor("_DecalColor", dirtColor);
+    m->SetTextureScale("_DecalTex", {grimeScale, grimeScale});
+    m->EnableKeyword("DECAL");
+    return m;
+}
+
+rw::GameObject* Solid(const char* name, std::shared_ptr<rw::Mesh> mesh, std::shared_ptr<rw::Material> material,
+                      glm::vec3 position, float yaw, rw::Transform* parent) {
+    rw::GameObject* go = rw::GameObject::Create(name, parent);
+    go->transform()->SetPosition(position);
+    go->transform()->SetEulerAngles({0.0f, yaw, 0.0f});
+    auto* r = go->AddComponent<rw::MeshRenderer>();
+    r->mesh = std::move(mesh);
+    r->SetSharedMaterial(std::move(material));
+    return go;
+}
 
 std::shared_ptr<rw::Mesh> VanBody() {
     auto body = Box({3.0f, 1.25f, 1.5f}, UvLayout::Atlas);

@@ -56,22 +56,10 @@ namespace {
 using rw::GameObject;
 using rw::ProceduralMesh::UvLayout;
 
-std::shared_ptr<rw::Material> Paint(const char* name, glm::vec4 color, float gloss = 0.2f) {
-    auto m = std::make_shared<rw::Material>(name);
-    m->SetColor(color);
-    m->SetFloat("_Glossiness", gloss);
-    return m;
-}
+using Props::Solid;
 
-GameObject* Solid(const char* name, std::shared_ptr<rw::Mesh> mesh, std::shared_ptr<rw::Material> material,
-                  glm::vec3 position, float yaw = 0.0f) {
-    GameObject* go = GameObject::Create(name);
-    go->transform()->SetPosition(position);
-    go->transform()->SetEulerAngles({0.0f, yaw, 0.0f});
-    auto* r = go->AddComponent<rw::MeshRenderer>();
-    r->mesh = std::move(mesh);
-    r->SetSharedMaterial(std::move(material));
-    return go;
+std::shared_ptr<rw::Material> Paint(const char* name, glm::vec4 color, float gloss = 0.2f) {
+    return Props::Coloured(name, color, gloss);
 }
 
 
@@ -95,12 +83,7 @@ void MeshBody(GameObject* go) {
 
 // A material with a grime layer whose mask a PaintableTexture on the object provides.
 std::shared_ptr<rw::Material> Grimy(const char* name, glm::vec4 color, glm::vec4 dirtColor) {
-    auto m = Paint(name, color, 0.3f);
-    m->SetTexture("_DecalTex", ProceduralTextures::Grime(std::string(name) + " Grime", 128, 5));
-    m->SetColor("_DecalColor", dirtColor);
-    m->SetTextureScale("_DecalTex", {2.0f, 2.0f});
-    m->EnableKeyword("DECAL");
-    return m;
+    return Props::Grimy(name, color, dirtColor, 0.3f, 5, 2.0f);
 }
 
 // Lets the jet wash the object: a grime mask generated over its surface.
@@ -350,7 +333,7 @@ void BuildSandbox(rw::Scene) {
                                                      {1, 1, 1, 0.3f});
     rw::Image* knob = UiImage(joy->transform(), "Knob", {.size = {70.0f, 70.0f}}, {1, 1, 1, 0.55f});
     knob->raycastTarget = false;
-    const rw::Sprite disc{DiscTexture()};
+    const rw::Sprite disc{DiscTexture(), {}};  // the whole texture
     joy->GetComponent<rw::Image>()->sprite = disc;
     knob->sprite = disc;
     joy->handle = knob->rectTransform();

@@ -42,22 +42,10 @@ namespace {
 
 using rw::GameObject;
 
-std::shared_ptr<rw::Material> Surface(const std::string& name, glm::vec4 color, float gloss) {
-    auto m = std::make_shared<rw::Material>(name);
-    m->SetColor(color);
-    m->SetFloat("_Glossiness", gloss);
-    return m;
-}
+using Props::Solid;
 
-GameObject* Solid(const char* name, std::shared_ptr<rw::Mesh> mesh, std::shared_ptr<rw::Material> material,
-                  glm::vec3 position, float yaw = 0.0f, rw::Transform* parent = nullptr) {
-    GameObject* go = GameObject::Create(name, parent);
-    go->transform()->SetPosition(position);
-    go->transform()->SetEulerAngles({0.0f, yaw, 0.0f});
-    auto* r = go->AddComponent<rw::MeshRenderer>();
-    r->mesh = std::move(mesh);
-    r->SetSharedMaterial(std::move(material));
-    return go;
+std::shared_ptr<rw::Material> Surface(const std::string& name, glm::vec4 color, float gloss) {
+    return Props::Coloured(name, color, gloss);
 }
 
 void Box(GameObject* go, glm::vec3 size, glm::vec3 center, const char* surface) {
@@ -96,12 +84,8 @@ Paint3D_ObjectToBeWashed* MakeWashable(GameObject* go, const char* displayName, 
 }
 
 std::shared_ptr<rw::Material> Grimy(const char* name, glm::vec4 color, glm::vec4 dirt, float gloss, uint32_t seed) {
-    auto m = Surface(name, color, gloss);
-    m->SetTexture("_DecalTex", ProceduralTextures::Grime(std::string(name) + " Grime", 128, seed));
-    m->SetColor("_DecalColor", dirt);
-    m->SetTextureScale("_DecalTex", {3.0f, 3.0f});
-    m->SetColor("_EmissionColor", {0.0f, 0.0f, 0.0f, 1.0f});
-    m->EnableKeyword("DECAL");
+    auto m = Props::Grimy(name, color, dirt, gloss, seed, 3.0f);
+    m->SetColor("_EmissionColor", {0.0f, 0.0f, 0.0f, 1.0f});  // the shine glows up from black
     return m;
 }
 
