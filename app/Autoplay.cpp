@@ -115,6 +115,8 @@ float Elevation(glm::vec3 d) {
 struct Autoplay::State {
     AutoplayOptions options;
     Finger move{kMoveFinger}, look{kLookFinger}, spray{kSprayFinger};
+    LevelView level;   // refilled each frame
+    LevelFinds finds;  // what the scene held last time
 
     bool done = false;
     int code = 1;
@@ -349,9 +351,9 @@ Autoplay::~Autoplay() = default;
 
 bool Autoplay::Tick() {
     if (m->done) return true;
-    LevelView level;
+    LevelView& level = m->level;
     std::string missing;
-    if (!ReadLevel(level, missing)) {
+    if (!ReadLevel(level, missing, m->finds)) {
         m->Finish(1, "autoplay: cannot play this scene: " + missing);
         m->Print(m->why);
         return true;

@@ -45,11 +45,14 @@ glm::vec3 CenterOf(const Paint3D_ObjectToBeWashed* object) {
 
 } // namespace
 
-bool ReadLevel(LevelView& level, std::string& missing) {
-    level = LevelView{};
+bool ReadLevel(LevelView& level, std::string& missing, LevelFinds& finds) {
+    level.objects.clear();
+    level.overall = 0.0f;
+    level.complete = false;
+    level.controls = Controls{};
     // The level's objective: today the development yard's; the game's levels join here.
-    const Paint3D_OurMainObjective* objective = nullptr;
-    if (auto* yard = rw::FindObjectOfType<content::WashYardLevel>()) objective = &yard->objective;
+    if (!finds.yard) finds.yard = rw::Ref<content::WashYardLevel>(rw::FindObjectOfType<content::WashYardLevel>());
+    const Paint3D_OurMainObjective* objective = finds.yard ? &finds.yard->objective : nullptr;
     if (!objective) {
         missing = "no level objective in the scene";
         return false;
@@ -73,7 +76,8 @@ bool ReadLevel(LevelView& level, std::string& missing) {
     level.complete = objective->isCompleted;
 
     Controls& c = level.controls;
-    auto* fp = rw::FindObjectOfType<rw::fps::FirstPersonController>();
+    if (!finds.player) finds.player = rw::Ref<rw::fps::FirstPersonController>(rw::FindObjectOfType<rw::fps::FirstPersonController>());
+    rw::fps::FirstPersonController* fp = finds.player.Get();
     UIManager* ui = UIManager::Instance();
     if (!fp || !fp->playerCamera || !ui) {
         missing = "no player with a camera and in-game controls";
@@ -88,9 +92,13 @@ bool ReadLevel(LevelView& level, std::string& missing) {
     c.walkSpeed = fp->walkSpeed;
     c.horizontalSensitivity = fp->horizontalSensitivity;
     c.verticalSensitivity = fp->verticalSensitivity;
-    if (SpraySwitching* guns = SpraySwitching::Instance())
-        if (WM_Spray* gun = guns->SelectedGun())
-            c.water = gun->gameObject()->GetComponentInChildren<rw::paint::ParticlePaintHit>();
+    WM_Spray* gun = SpraySwitching::Instance() ? SpraySwitching::Instance()->SelectedGun() : nullptr;
+    if (gun != finds.gun.Get() || !finds.water) {
+        finds.gun = rw::Ref<WM_Spray>(gun);
+        finds.water = rw::Ref<rw::paint::ParticlePaintHit>(
+            gun ? gun->gameObject()->GetComponentInChildren<rw::paint::ParticlePaintHit>() : nullptr);
+    }
+    c.water = finds.water.Get();
     if (!c.joystick || !c.lookPad || !c.sprayButton) {
         missing = "the joystick, look pad or spray button is missing";
         return false;

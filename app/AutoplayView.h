@@ -18,11 +18,16 @@ namespace rw::paint {
 class ParticlePaintHit;
 } // namespace rw::paint
 namespace rw::fps {
+class FirstPersonController;
 class FixedJoystick;
 class TouchPad;
 class TouchButton;
 } // namespace rw::fps
 class Paint3D_ObjectToBeWashed;
+class WM_Spray;
+namespace content {
+class WashYardLevel;
+}
 
 namespace app {
 
@@ -63,9 +68,18 @@ struct DirtSpot {
     rw::Ref<Paint3D_ObjectToBeWashed> object;
 };
 
+// What ReadLevel found in the scene, kept so that it searches the scene again only
+// when one of them is gone (or, for the water, when another gun is held).
+struct LevelFinds {
+    rw::Ref<content::WashYardLevel> yard;
+    rw::Ref<rw::fps::FirstPersonController> player;
+    rw::Ref<WM_Spray> gun;
+    rw::Ref<rw::paint::ParticlePaintHit> water;
+};
+
 // False (with what is missing) when the scene has no objective, no washable objects
-// or no controls the bot can touch.
-bool ReadLevel(LevelView& level, std::string& missing);
+// or no controls the bot can touch. `level` is refilled (its storage reused).
+bool ReadLevel(LevelView& level, std::string& missing, LevelFinds& finds);
 // Dirt left on the objects that still need washing, nearest to the eye first; the
 // spots the eye can see come before the hidden ones.
 std::vector<DirtSpot> FindDirt(const LevelView& level, const glm::vec3& eye);
