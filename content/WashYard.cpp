@@ -94,7 +94,19 @@ std::shared_ptr<rw::Material> Grimy(const char* name, glm::vec4 color, glm::vec4
 
 // ==== the level =======================================================================
 
-void WashYardLevel::Start() { Refresh(); }
+void WashYardLevel::Start() {
+    // The objective fires each threshold once, in order, when a read passes it.
+    auto passed = [this](int mark) {
+        return [this, mark] {
+            thresholdsPassed.push_back(mark);
+            rw::Log::Info("WashYard: objective passed " + std::to_string(mark) + "%");
+        };
+    };
+    objective.OnWatchVideoToSkip.AddListener(passed(50));
+    objective.OnTapToSkip.AddListener(passed(80));
+    objective.OnComplete.AddListener(passed(100));
+    Refresh();
+}
 
 void WashYardLevel::Update() {
     if (!m_active) {
@@ -116,19 +128,6 @@ void WashYardLevel::Update() {
 
 void WashYardLevel::Refresh() {
     const float overall = objective.Overall_Percentage();
-    auto passed = [this](int mark) {
-        for (int t : thresholdsPassed)
-            if (t == mark) return true;
-        return false;
-    };
-    const int marks[] = {50, 80, 100};
-    const bool flags[] = {objective.OnWatchVideo, objective.OnTapSkip, objective.isCompleted};
-    for (int i = 0; i < 3; ++i) {
-        if (flags[i] && !passed(marks[i])) {
-            thresholdsPassed.push_back(marks[i]);
-            rw::Log::Info("WashYard: objective passed " + std::to_string(marks[i]) + "%");
-        }
-    }
     rw::Text* text = readout.Get();
     if (!text) return;
     // Written into a reused buffer, and only handed to the label when it reads
