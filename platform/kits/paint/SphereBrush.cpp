@@ -50,6 +50,14 @@ struct Changes {
         y1 = std::max(y1, y);
         ++count;
     }
+    // Texels x.. of row y whose bits are set in `lanes` (bit i: texel x + i) changed.
+    void AddLanes(int x, int y, unsigned lanes) {
+        x0 = std::min(x0, x + __builtin_ctz(lanes));
+        x1 = std::max(x1, x + 31 - __builtin_clz(lanes));
+        y0 = std::min(y0, y);
+        y1 = std::max(y1, y);
+        count += static_cast<size_t>(__builtin_popcount(lanes));
+    }
 };
 
 inline uint8_t DisplayOf(Color32 p, uint8_t channels) {
@@ -215,12 +223,7 @@ void PaintTileSse2(const Setup& s, const SurfaceMap& map, int tileIndex, RenderT
                 m = _mm_or_si128(m, _mm_slli_epi32(m, 16));
                 _mm_storeu_si128(reinterpret_cast<__m128i*>(view + static_cast<size_t>(y) * w + tx * kTile + 4 * g), m);
             }
-            const int x = tx * kTile + 4 * g;
-            ch.x0 = std::min(ch.x0, x + __builtin_ctz(changed));
-            ch.x1 = std::max(ch.x1, x + 31 - __builtin_clz(changed));
-            ch.y0 = std::min(ch.y0, y);
-            ch.y1 = std::max(ch.y1, y);
-            ch.count += static_cast<size_t>(__builtin_popcount(changed));
+            ch.AddLanes(tx * kTile + 4 * g, y, changed);
         }
     }
 }
@@ -321,12 +324,7 @@ __attribute__((target("avx2"))) void PaintTileAvx2(const Setup& s, const Surface
                 m = _mm256_or_si256(m, _mm256_slli_epi32(m, 16));
                 _mm256_storeu_si256(reinterpret_cast<__m256i*>(view + static_cast<size_t>(y) * w + tx * kTile + 8 * g), m);
             }
-            const int x = tx * kTile + 8 * g;
-            ch.x0 = std::min(ch.x0, x + __builtin_ctz(changed));
-            ch.x1 = std::max(ch.x1, x + 31 - __builtin_clz(changed));
-            ch.y0 = std::min(ch.y0, y);
-            ch.y1 = std::max(ch.y1, y);
-            ch.count += static_cast<size_t>(__builtin_popcount(changed));
+            ch.AddLanes(tx * kTile + 8 * g, y, changed);
         }
     }
 }
