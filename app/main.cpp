@@ -9,7 +9,10 @@
 //              steps, unpaced, so captures are reproducible and CI is quick
 //   --headless no window, no GL, no sound device: the null renderer, fixed 1/60 s
 //              steps (paced only when running without --frames)
+#include <charconv>
 #include <chrono>
+#include <climits>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -17,6 +20,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+
+#include <sys/stat.h>
 
 #include <CLI/CLI.hpp>
 
@@ -31,6 +36,7 @@
 #include "engine/Runtime.h"
 #include "engine/SceneManager.h"
 #include "engine/Time.h"
+#include "engine/UntrustedInput.h"
 #include "sdl/GlRenderer.h"
 #include "sdl/SdlAudio.h"
 #include "sdl/SdlWindow.h"
@@ -64,9 +70,87 @@ rw::RenderTextureFormat ParseFormat(const std::string& s) {
     return rw::RenderTextureFormat::ARGB32;
 }
 
+// Flag values come from whoever started the game: a message that repeats one is one
+// line of valid UTF-8, with control characters written as \xNN.
+std::string OneLine(std::string_view text) {
+    std::string out;
+    for (char c : rw::untrusted::ToValidUtf8(text)) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u < 0x20 || u == 0x7f) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\x%02X", u);
+            out += escaped;
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+// A value quoted for a message, cut short when long.
+std::string Shown(std::string_view value) {
+    constexpr std::size_t kLongest = 120;
+    if (value.size() <= kLongest) return "\"" + OneLine(value) + "\"";
+    return "\"" + OneLine(value.substr(0, kLongest)) + "...\"";
+}
+
 int Fail(const std::string& message, int code) {
-    std::cerr << "rinseworks: " << message << "\n";
+    std::cerr << "rinseworks: " << OneLine(message) << "\n";
     return code;
+}
+
+// A whole number in plain decimal within [lo, hi]. Rewritten in canonical form because
+// CLI11 would otherwise read "010" as octal and "0x10" as hex.
+CLI::Validator WholeNumber(long long lo, long long hi) {
+    return CLI::Validator(
+        [lo, hi](std::string& v) -> std::string {
+            long long n = 0;
+            const char* end = v.data() + v.size();
+            auto [stop, ec] = std::from_chars(v.data(), end, n);
+            if (ec != std::errc() || stop != end || n < lo || n > hi)
+                return "expected a whole number from " + std::to_string(lo) + " to " + std::to_string(hi) + ", got " +
+                       Shown(v);
+            v = std::to_string(n);
+            return {};
+        },
+        "");
+}
+
+// A finite decimal number within [lo, hi] (no hex, no inf or nan), so it also fits a float.
+CLI::Validator Decimal(double lo, double hi) {
+    return CLI::Validator(
+        [lo, hi](std::string& v) -> std::string {
+            double x = 0;
+            const char* end = v.data() + v.size();
+            auto [stop, ec] = std::from_chars(v.data(), end, x);
+            if (ec != std::errc() || stop != end || !std::isfinite(x) || x < lo || x > hi) {
+                char range[64];
+                std::snprintf(range, sizeof range, "%g to %g", lo, hi);
+                return std::string("expected a number from ") + range + ", got " + Shown(v);
+            }
+            return {};
+        },
+        "");
+}
+
+// Names of scenes, languages, versions and service options end up in saved JSON and
+// in logs: only UTF-8 without control characters.
+const CLI::Validator kText(
+    [](std::string& v) -> std::string {
+        bool ok = rw::untrusted::IsUtf8(v);
+        for (char c : v) ok = ok && static_cast<unsigned char>(c) >= 0x20 && c != 0x7f;
+        return ok ? std::string() : "expected UTF-8 text without control characters, got " + Shown(v);
+    },
+    "");
+
+// Paths are bytes and are taken as given; only something that exists and is of the
+// wrong kind is refused (a pipe as the screenshot would block the write for ever).
+std::string WrongKind(const std::string& path, bool wantFolder) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return {};
+    if (wantFolder ? S_ISDIR(st.st_mode) : S_ISREG(st.st_mode)) return {};
+    return rw::untrusted::PathForLog(path) + " is " + rw::untrusted::DescribeFileType(st.st_mode) + ", not a " +
+           (wantFolder ? "folder" : "file");
 }
 
 } // namespace
@@ -79,35 +163,32 @@ int main(int argc, char** argv) {
     app.add_flag("--offscreen", o.offscreen, "Render without a display (SDL's offscreen video driver)")
         ->excludes(headless);
     app.add_flag("--fullscreen", o.fullScreen, "Open the window full screen (F11 toggles)")->excludes(headless);
-    app.add_option("--frames", o.frames, "Stop after N frames")
-        ->check(CLI::Validator(
-            [](const std::string& v) {
-                return v.find_first_not_of("0123456789") == std::string::npos && !v.empty()
-                           ? std::string()
-                           : "expected a whole number of frames, got \"" + v + "\"";
-            },
-            "N"));
-    app.add_option("--scene", o.scene, "Start in this registered scene (default: Sandbox)");
+    app.add_option("--frames", o.frames, "Stop after N frames (0 to 2147483647)")
+        ->transform(WholeNumber(0, INT_MAX));
+    app.add_option("--scene", o.scene, "Start in this registered scene (default: Sandbox)")->check(kText);
     app.add_option("--screenshot", o.screenshot, "Write the last frame to this PNG file (needs a renderer)");
     app.add_option("--data-dir", o.dataDir, "Directory for saves and preferences");
-    app.add_option("--seed", o.seed, "Seed of the random generator");
-    app.add_option("--memory-mb", o.memoryMB, "Pretend the device has this much memory (MB)")
-        ->check(CLI::PositiveNumber);
+    app.add_option("--seed", o.seed, "Seed of the random generator (0 to 4294967295)")
+        ->transform(WholeNumber(0, UINT32_MAX));
+    app.add_option("--memory-mb", o.memoryMB, "Pretend the device has this much memory (MB, 1 to 1048576)")
+        ->transform(WholeNumber(1, 1 << 20));
     app.add_option("--internet", o.internet, "Pretend the internet is reachable or not")
         ->check(CLI::IsMember({"on", "off"}));
-    app.add_option("--language", o.language, "Pretend the system language is this (e.g. German)");
-    app.add_option("--app-version", o.appVersion, "Pretend the app has this version");
+    app.add_option("--language", o.language, "Pretend the system language is this (e.g. German)")->check(kText);
+    app.add_option("--app-version", o.appVersion, "Pretend the app has this version")->check(kText);
     app.add_option("--no-texture-format", o.noFormats, "Pretend a render-texture format is unsupported")
         ->check(CLI::IsMember({"ARGBHalf", "ARGB4444", "ARGB32"}));
     app.add_flag("--autoplay", o.autoplay, "Let the bot play the level until its objective completes (exit 0) or it gives up");
-    app.add_option("--autoplay-seconds", o.autoplaySeconds, "Game seconds the bot may take before giving up (default 600)")
-        ->check(CLI::PositiveNumber);
+    app.add_option("--autoplay-seconds", o.autoplaySeconds,
+                   "Game seconds the bot may take before giving up (0.1 to 86400; default 600)")
+        ->transform(Decimal(0.1, 86400));
     app.add_flag("--bench", o.bench, "Headless only: time every frame's step and count its allocations, and report")
         ->needs(headless);
     app.add_flag("--autoplay-verbose", o.autoplayVerbose, "Print what the bot is doing once a second");
     app.add_option("--service", o.serviceOptions,
                    "Set a service stand-in option, e.g. network.interstitial.fillRate=0.5 (repeatable; "
-                   "same names as services.json in the data directory)");
+                   "same names as services.json in the data directory)")
+        ->check(kText);
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
@@ -119,7 +200,11 @@ int main(int argc, char** argv) {
     if (!o.screenshot.empty()) {
         std::filesystem::path dir = std::filesystem::absolute(o.screenshot).parent_path();
         if (!std::filesystem::is_directory(dir))
-            return Fail("--screenshot: the folder \"" + dir.string() + "\" does not exist", 2);
+            return Fail("--screenshot: the folder " + rw::untrusted::PathForLog(dir) + " does not exist", 2);
+        if (std::string why = WrongKind(o.screenshot, false); !why.empty()) return Fail("--screenshot: " + why, 2);
+    }
+    if (!o.dataDir.empty()) {
+        if (std::string why = WrongKind(o.dataDir, true); !why.empty()) return Fail("--data-dir: " + why, 2);
     }
 
     rw::RuntimeOptions ro;
@@ -129,7 +214,7 @@ int main(int argc, char** argv) {
     if (!o.internet.empty()) ro.device.internetReachable = o.internet == "on";
     if (!o.language.empty()) {
         auto lang = rw::LanguageFromName(o.language);
-        if (!lang) return Fail("--language: unknown language \"" + o.language + "\" (see --help)", 2);
+        if (!lang) return Fail("--language: unknown language " + Shown(o.language) + " (see --help)", 2);
         ro.device.language = *lang;
     }
     if (!o.appVersion.empty()) ro.device.appVersion = o.appVersion;
@@ -139,15 +224,21 @@ int main(int argc, char** argv) {
     // Flags go on top of services.json, which the stand-ins read when they first start.
     for (const auto& assignment : o.serviceOptions) {
         std::string why;
+        // The value is read as JSON; one nested without end would exhaust the stack.
+        const auto eq = assignment.find('=');
+        if (eq != std::string::npos && !rw::untrusted::JsonDepthWithin(std::string_view(assignment).substr(eq + 1)))
+            return Fail("--service " + Shown(assignment) + ": nested deeper than " +
+                            std::to_string(rw::untrusted::kMaxJsonDepth) + " levels",
+                        2);
         if (!rw::services::ApplyOptionAssignment(assignment, &why))
-            return Fail("--service " + assignment + ": " + why, 2);
+            return Fail("--service " + Shown(assignment) + ": " + why, 2);
     }
     content::RegisterScenes();
     if (rw::SceneManager::GetBuildIndexByName(o.scene) < 0) {
         std::string known;
         for (int i = 0; i < rw::SceneManager::sceneCountInBuildSettings(); ++i)
             known += (i ? ", " : "") + rw::SceneManager::GetSceneNameByBuildIndex(i);
-        return Fail("--scene: no scene named \"" + o.scene + "\" (there are: " + known + ")", 2);
+        return Fail("--scene: no scene named " + Shown(o.scene) + " (there are: " + known + ")", 2);
     }
 
     const float fixedStep = 1.0f / 60.0f;
@@ -239,7 +330,7 @@ int main(int argc, char** argv) {
     if (!o.screenshot.empty()) {
         rw::FrameCapture shot;
         if (!renderer->CaptureFrame(shot) || !shot.WritePng(o.screenshot)) {
-            std::cerr << "rinseworks: could not write the screenshot \"" << o.screenshot << "\"\n";
+            std::cerr << "rinseworks: could not write the screenshot " << rw::untrusted::PathForLog(o.screenshot) << "\n";
             code = 1;
         }
     }
