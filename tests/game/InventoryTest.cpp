@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <unistd.h>
 
@@ -361,6 +362,23 @@ TEST_F(InventoryTest, MissingAssetLogsAndUsesTheBuiltInDefaults) {
     ExpectFirstRunOwnership(refused);
     ExpectCatalogue(refused, false);
     rw::Resources::Unregister(GunsInventoryData::AssetPath);
+
+    // The same from a file on disk.
+    const auto file = empty / (std::string(GunsInventoryData::AssetPath) + ".json");
+    std::filesystem::create_directories(file.parent_path());
+    {
+        nlohmann::ordered_json cheap = GunsInventoryData().ToJson();
+        cheap["GunInventory"][1]["Price"] = 99;
+        std::string text = cheap.dump();
+        text.pop_back();
+        text += R"(,"Extra":)" + std::string(40000, '[') + std::string(40000, ']') + "}";
+        std::ofstream(file, std::ios::binary) << text;
+    }
+    rw::Resources::ClearCache();
+    const GunsInventoryData& fromFile = Relaunch();
+    EXPECT_EQ(sink.Count(rw::LogLevel::Warning), 1u);
+    EXPECT_TRUE(sink.Contains(rw::LogLevel::Error, "No GameData Found in Resources Folder!"));
+    ExpectCatalogue(fromFile, false);
 
     rw::Resources::SetAssetRoots(savedRoots);
     rw::Resources::ClearCache();
