@@ -8,16 +8,21 @@
 //
 // What T provides: a public default constructor that sets every default; a static
 // `TypeName()` (the key's stem, e.g. "GameData"); `nlohmann::ordered_json ToJson()
-// const`; and `void ReadJson(const nlohmann::ordered_json&)`, which overwrites only
-// the members present with the right type. DataBase adds no fields of its own.
+// const`; and `void ReadJson(const StoredJsonReader&)`, which overwrites only the
+// members present with the right type and reports the others to the reader.
+// DataBase adds no fields of its own.
 //
 // Contract:
 // - Data_Key() is TypeName() + "_PrefsKey".
 // - Load(): a stored JSON object is read over a default T and logged as
 //   key + " ------ Loaded \n\n " + text. No key: logs key + " ------ Not Found!",
-//   holds a default T and saves it. Stored text that is not a JSON object: the text
-//   is kept under key + "_Damaged" (or "_Damaged_2", "_3", ... when that key already
-//   keeps a different text), an error is logged, and the default T is held and saved.
+//   holds a default T and saves it. Stored text that is not a JSON object (not JSON,
+//   not UTF-8, or nested deeper than untrusted::kMaxJsonDepth): the text is kept
+//   under key + "_Damaged" (or "_Damaged_2", "_3", ... when that key already keeps a
+//   different text), one error is logged, and the default T is held and saved.
+//   A record whose members the reader refused (wrong type or out of range) is held
+//   with those members at their defaults; the stored text is kept aside the same way
+//   before any save can replace it, and one warning names the members.
 // - Save(): stores ToJson().dump() under Data_Key() and logs
 //   key + " ------ Saved \n\n " + text. It does not flush the store; the runtime
 //   writes it out at the end of the frame.
@@ -29,12 +34,15 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "engine/Log.h"
 #include "engine/PlayerPrefs.h"
+#include "engine/UntrustedInput.h"
 #include "game/core/RuntimeScope.h"
+#include "game/core/StoredJson.h"
 
 template <class T>
 class DataBase {
@@ -58,19 +66,28 @@ public:
             return;
         }
         const std::string text = rw::PlayerPrefs::GetString(key);
-        const auto json = nlohmann::ordered_json::parse(text, nullptr, false);
+        std::string why;
+        const auto json = rw::untrusted::ParseOrderedJson(text, &why);
         if (json.is_discarded() || !json.is_object()) {
+            if (!json.is_discarded()) why = "not a JSON object";
             const std::string keptUnder = KeepDamagedText(key, text);
-            rw::Log::Error(key + " ------ Damaged: the stored text is not a record; it is kept under \"" +
+            rw::Log::Error(key + " ------ Damaged (" + why + "): the stored text is not a record; it is kept under \"" +
                            keptUnder + "\" and the defaults are used instead");
             Held() = std::make_unique<T>();
             Save();
             return;
         }
         auto record = std::make_unique<T>();
-        record->ReadJson(json);
+        std::vector<std::string> refused;
+        record->ReadJson(StoredJsonReader(json, &refused));
         Held() = std::move(record);
-        rw::Log::Info(key + " ------ Loaded \n\n " + text);
+        rw::Log::Info(key + " ------ Loaded \n\n " + TextForLog(text));
+        if (!refused.empty()) {
+            const std::string keptUnder = KeepDamagedText(key, text);
+            rw::Log::Warning(key + " ------ Stored values refused (wrong type or out of range): " +
+                             JoinMemberPaths(refused) + "; they keep their defaults and the stored text is kept under \"" +
+                             keptUnder + "\"");
+        }
     }
 
     static void Save() {
@@ -88,19 +105,5 @@ private:
     static std::unique_ptr<T>& Held() {
         static std::unique_ptr<T> held;
         return held;
-    }
-
-    // A damaged save is never thrown away: it goes to the first "_Damaged" key that is
-    // free (or already holds this very text), so repeated failures keep every copy.
-    static std::string KeepDamagedText(const std::string& key, const std::string& text) {
-        const std::string base = key + "_Damaged";
-        for (int n = 1;; ++n) {
-            const std::string candidate = n == 1 ? base : base + "_" + std::to_string(n);
-            if (!rw::PlayerPrefs::HasKey(candidate)) {
-                rw::PlayerPrefs::SetString(candidate, text);
-                return candidate;
-            }
-            if (rw::PlayerPrefs::GetString(candidate) == text) return candidate;
-        }
     }
 };

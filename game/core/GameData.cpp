@@ -1,7 +1,6 @@
 // The save record's defaults and stored form.
 #include "game/core/GameData.h"
 
-#include "game/core/ExtensionMethods.h"
 
 GameData::GameData()
     : m_Modes{
@@ -42,21 +41,23 @@ nlohmann::ordered_json GameData::ToJson() const {
     return j;
 }
 
-void GameData::ReadJson(const nlohmann::ordered_json& json) {
-    using E = ExtensionMethods;
-    if (auto v = E::ReadBool(json, "MusicOn")) MusicOn = *v;
-    if (auto v = E::ReadBool(json, "SoundOn")) SoundOn = *v;
-    if (auto v = E::ReadInt32(json, "TotalGameCoins")) TotalGameCoins = *v;
-    if (auto v = E::ReadInt32(json, "TravelTickets")) TravelTickets = *v;
-    if (auto v = E::ReadInt32(json, "AvailableSpins")) AvailableSpins = *v;
-    if (auto v = E::ReadInt32(json, "SelectedMode")) SelectedMode = static_cast<GameModes>(*v);
-    if (const auto* modes = E::ReadObjectArray(json, "m_Modes")) {
+void GameData::ReadJson(const nlohmann::ordered_json& json) { ReadJson(StoredJsonReader(json)); }
+
+void GameData::ReadJson(const StoredJsonReader& in) {
+    if (auto v = in.Bool("MusicOn")) MusicOn = *v;
+    if (auto v = in.Bool("SoundOn")) SoundOn = *v;
+    if (auto v = in.Int32("TotalGameCoins")) TotalGameCoins = *v;
+    if (auto v = in.Int32("TravelTickets")) TravelTickets = *v;
+    if (auto v = in.Int32("AvailableSpins")) AvailableSpins = *v;
+    // A mode the game does not know would leave ActiveMode() null for every reader.
+    if (auto v = in.Int32("SelectedMode", 0, kGameModesCount - 1)) SelectedMode = static_cast<GameModes>(*v);
+    if (const auto* modes = in.ObjectArray("m_Modes")) {
         std::vector<ModesData> read;
         read.reserve(modes->size());
-        for (const auto& element : *modes) {
+        for (std::size_t i = 0; i < modes->size(); ++i) {
             // A stored entry starts from nothing, as the serializer's fresh object would.
             ModesData m(GameModes::Career, false, 0, 0);
-            m.ReadJson(element);
+            m.ReadJson(in.Element("m_Modes", i));
             read.push_back(m);
         }
         m_Modes = std::move(read);

@@ -10,9 +10,11 @@
 // Contract:
 // - Stored as one compact JSON object under "GameData_PrefsKey": the seven fields in
 //   declaration order, then "ActiveMode" (a copy of the active mode or null). Reading
-//   starts from the defaults; a member that is absent or of the wrong type keeps its
-//   default; a stored m_Modes replaces the default table whole (any length), unless
-//   it is not an array of objects, in which case the default table stays.
+//   starts from the defaults; a member that is absent, of the wrong type or out of
+//   range (SelectedMode must name a GameModes value) keeps its default and, unless
+//   absent, is reported to the reader; an integral float (12.0) is that integer.
+//   A stored m_Modes replaces the default table whole (any length), unless it is not
+//   an array of objects, in which case the default table stays.
 // - The default table holds one entry per mode in GameModes order (entry i has
 //   ModeType i); readers that index m_Modes by mode number rely on it.
 // - ActiveMode() and GetModeData() return pointers into m_Modes, or null when the
@@ -53,4 +55,5 @@ public:
 
     nlohmann::ordered_json ToJson() const;
     void ReadJson(const nlohmann::ordered_json& json);
+    void ReadJson(const StoredJsonReader& in);
 };

@@ -1,7 +1,6 @@
 // ModesData's stored form.
 #include "game/core/ModesData.h"
 
-#include "game/core/ExtensionMethods.h"
 
 ModesData::ModesData(GameModes mode, bool unlocked, int32_t maxLevels, int32_t maxTasks)
     : ModeType(mode), IsUnlocked(unlocked), MaxLevels(maxLevels), MaxTasks(maxTasks) {}
@@ -21,13 +20,14 @@ nlohmann::ordered_json ModesData::ToJson() const {
     return j;
 }
 
-void ModesData::ReadJson(const nlohmann::ordered_json& json) {
-    using E = ExtensionMethods;
-    if (auto v = E::ReadInt32(json, "ModeType")) ModeType = static_cast<GameModes>(*v);
-    if (auto v = E::ReadBool(json, "IsUnlocked")) IsUnlocked = *v;
-    if (auto v = E::ReadBool(json, "IsCompleted")) IsCompleted = *v;
-    if (auto v = E::ReadInt32(json, "MaxLevels")) MaxLevels = *v;
-    if (auto v = E::ReadInt32(json, "MaxTasks")) MaxTasks = *v;
-    if (auto v = E::ReadInt32(json, "LevelsCompleted")) LevelsCompleted = *v;
-    if (auto v = E::ReadInt32(json, "TasksCompleted")) TasksCompleted = *v;
+void ModesData::ReadJson(const nlohmann::ordered_json& json) { ReadJson(StoredJsonReader(json)); }
+
+void ModesData::ReadJson(const StoredJsonReader& in) {
+    if (auto v = in.Int32("ModeType")) ModeType = static_cast<GameModes>(*v);
+    if (auto v = in.Bool("IsUnlocked")) IsUnlocked = *v;
+    if (auto v = in.Bool("IsCompleted")) IsCompleted = *v;
+    if (auto v = in.Int32("MaxLevels")) MaxLevels = *v;
+    if (auto v = in.Int32("MaxTasks")) MaxTasks = *v;
+    if (auto v = in.Int32("LevelsCompleted")) LevelsCompleted = *v;
+    if (auto v = in.Int32("TasksCompleted")) TasksCompleted = *v;
 }

@@ -3,7 +3,8 @@
 // Contract: the seven fields are stored, in declaration order, followed by the
 // derived read-only members ContainsTask, IsLastTask and IsLastLevel (written so
 // readers of the text see them; ignored when reading). Counter values are not
-// validated on reading.
+// validated on reading (only their JSON type and
+// the 32-bit range are).
 #pragma once
 
 #include <cstdint>
@@ -11,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "game/core/GameModes.h"
+#include "game/core/StoredJson.h"
 
 class ModesData {
 public:
@@ -33,8 +35,10 @@ public:
     bool NextLevelUnlocked(int32_t index) const { return LevelsCompleted >= index + 1; }
 
     nlohmann::ordered_json ToJson() const;
-    // Overwrites every field whose member is present with the right type.
+    // Overwrites every field whose member is present with the right type; the reader
+    // hears of the members it refused.
     void ReadJson(const nlohmann::ordered_json& json);
+    void ReadJson(const StoredJsonReader& in);
 
     bool operator==(const ModesData&) const = default;
 };

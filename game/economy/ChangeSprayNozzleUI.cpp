@@ -12,6 +12,7 @@ void ChangeSprayNozzleUI::Start() {
 }
 
 void ChangeSprayNozzleUI::Highlight(int index) {
+    if (index < 0 || index >= static_cast<int>(nozzleBtns.size())) return;
     if (prevIndex >= 0 && prevIndex < static_cast<int>(nozzleBtns.size()))
         if (rw::GameObject* previous = nozzleBtns[static_cast<size_t>(prevIndex)].selectedBtn.Get())
             previous->SetActive(false);

@@ -80,8 +80,19 @@ void GunSwitch_InGame::SetupGuns() {
         Gundata[i].RotationVlaue = angle;
     }
 
-    SetWasherActive(inventory.GunIndex, true);
-    selectedGun = inventory.GunIndex;
+    // The player always holds a gun: a selection outside the inventory (the inventory
+    // repairs what it loads, but callers may set GunIndex) falls back to the first owned.
+    int gun = inventory.GunIndex;
+    if (gun < 0 || gun >= static_cast<int>(inventory.GunInventory.size())) {
+        gun = 0;
+        for (size_t i = 0; i < inventory.GunInventory.size(); ++i)
+            if (inventory.GunInventory[i].Purchased) {
+                gun = static_cast<int>(i);
+                break;
+            }
+    }
+    SetWasherActive(gun, true);
+    selectedGun = gun;
     ShowCircleOrRect();
 }
 

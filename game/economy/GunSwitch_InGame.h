@@ -16,8 +16,8 @@
 //   SpraySwitching::Instance(); hides the buttons of guns not owned; the k-th owned
 //   gun's button moves to slot k (transform position and local rotation, and the
 //   slot's anchors and anchored position when both are user-interface rects) and the
-//   circle points at 45 k degrees for it; shows washer GunIndex, selects it, then
-//   ShowCircleOrRect().
+//   circle points at 45 k degrees for it; shows washer GunIndex (the first owned gun,
+//   or 0, when GunIndex is outside the inventory), selects it, then ShowCircleOrRect().
 // - SwitchRectGun(0) selects gun 0, any other value the second owned gun;
 //   SwitchCricleGun(i) selects gun i and turns RotateCircle to its angle over
 //   0.25 s, showing selectedSprite on arrival.

@@ -11,14 +11,24 @@
 // - Instance(): on first use builds the defaults, applies the data asset
 //   "ScriptableObjects/Inventory/InventoryData" over them (its guns and skins
 //   overwrite those at the same indices) and then Load()s the saved state. A missing
-//   or unusable asset logs the error "No GameData Found in Resources Folder!" and the
-//   defaults (prices 0) are used.
-// - Load(): applies what "InventoryData_PrefsKey" holds: GunIndex, and per gun at the
-//   same index its Purchased, SkinIndex and its skins' Purchased. Only ownership and
-//   selection come from the store: names, types, prices and textures never do. A
-//   stored record with fewer guns or skins copies what it has; the rest keep their
-//   current (asset) values. Members of the wrong type count as absent; a text that is
-//   not a JSON object counts as empty (logged as a warning). Logs
+//   or unusable asset (not an object, or nested deeper than untrusted::kMaxJsonDepth)
+//   logs the error "No GameData Found in Resources Folder!" and the defaults (prices
+//   0) are used.
+// - Load(): starts ownership and selection from the built-in defaults (gun 0 and its
+//   skin 0 owned, gun 0 selected, every gun on skin 0), then applies what
+//   "InventoryData_PrefsKey" holds: GunIndex, and per gun at the same index its
+//   Purchased, SkinIndex and its skins' Purchased. Only ownership and selection come
+//   from the store: names, types, prices and textures never do. A stored record with
+//   fewer guns or skins copies what it has; the rest keep the defaults. An empty text
+//   (first run) is the defaults.
+//   Damage never costs the record: a text that is not a JSON object (not JSON, not
+//   UTF-8, too deeply nested) is kept under "InventoryData_PrefsKey_Damaged" (then
+//   "_Damaged_2", ...) and the defaults are used; a member of the wrong type (an
+//   integral float such as 2.0 is an integer) keeps its default, an entry that is not
+//   an object keeps that gun's or skin's defaults, and a GunIndex or SkinIndex outside
+//   the inventory becomes the first owned gun or skin (or 0 when none is owned); in
+//   those cases the stored text is kept aside the same way before any Save() can
+//   replace it. Each load logs at most one warning. Always logs
 //   "Loaded InventoryData: \n\n" + text.
 // - Save(): stores the JSON of this inventory under "InventoryData_PrefsKey", asks the
 //   preference store to save, logs "Saved InventoryData: \n\n" + text, then Load()s.
@@ -38,6 +48,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/Resources.h"
+#include "game/core/StoredJson.h"
 #include "game/economy/InventoryData.h"
 #include "game/economy/InventoryType.h"
 
@@ -67,7 +78,13 @@ public:
     nlohmann::ordered_json ToJson() const;
     // Overwrites every stored member present in `json` (the data asset's form).
     void ReadJson(const nlohmann::ordered_json& json);
+    void ReadJson(const StoredJsonReader& in);
 
 private:
+    // Load's steps: the stored ownership and selection over the defaults, then indices
+    // outside the inventory brought back in (what was changed, for the log).
+    void ApplyStored(const StoredJsonReader& in);
+    std::vector<std::string> RepairSelection();
+
     std::string key = "InventoryData_PrefsKey";
 };

@@ -1,7 +1,7 @@
 // InventoryData's construction and stored form.
 #include "game/economy/InventoryData.h"
 
-#include "game/core/ExtensionMethods.h"
+#include "game/core/StoredJson.h"
 
 InventoryData::InventoryData() : Skins(SkinsPerGun) {}
 
@@ -23,14 +23,15 @@ nlohmann::ordered_json InventoryData::ToJson() const {
     return j;
 }
 
-void InventoryData::ReadJson(const nlohmann::ordered_json& json) {
-    using E = ExtensionMethods;
-    if (auto v = E::ReadInt32(json, "SkinIndex")) SkinIndex = *v;
-    if (auto v = E::ReadInt32(json, "GunType")) GunType = static_cast<InventoryType>(*v);
-    if (auto v = E::ReadInt32(json, "Price")) Price = *v;
-    if (auto v = E::ReadBool(json, "Purchased")) Purchased = *v;
-    if (const auto* skins = E::ReadObjectArray(json, "Skins")) {
+void InventoryData::ReadJson(const nlohmann::ordered_json& json) { ReadJson(StoredJsonReader(json)); }
+
+void InventoryData::ReadJson(const StoredJsonReader& in) {
+    if (auto v = in.Int32("SkinIndex")) SkinIndex = *v;
+    if (auto v = in.Int32("GunType")) GunType = static_cast<InventoryType>(*v);
+    if (auto v = in.Int32("Price")) Price = *v;
+    if (auto v = in.Bool("Purchased")) Purchased = *v;
+    if (const auto* skins = in.ObjectArray("Skins")) {
         if (Skins.size() < skins->size()) Skins.resize(skins->size());
-        for (std::size_t j = 0; j < skins->size(); ++j) Skins[j].ReadJson((*skins)[j]);
+        for (std::size_t j = 0; j < skins->size(); ++j) Skins[j].ReadJson(in.Element("Skins", j));
     }
 }

@@ -36,4 +36,5 @@ public:
 
     nlohmann::ordered_json ToJson() const;
     void ReadJson(const nlohmann::ordered_json& json);
+    void ReadJson(const StoredJsonReader& in);
 };

@@ -1,7 +1,7 @@
 // InventorySkins' stored form.
 #include "game/economy/InventorySkins.h"
 
-#include "game/core/ExtensionMethods.h"
+#include "game/core/StoredJson.h"
 
 nlohmann::ordered_json InventorySkins::ToJson() const {
     nlohmann::ordered_json j = nlohmann::ordered_json::object();
@@ -10,7 +10,9 @@ nlohmann::ordered_json InventorySkins::ToJson() const {
     return j;
 }
 
-void InventorySkins::ReadJson(const nlohmann::ordered_json& json) {
-    if (auto v = ExtensionMethods::ReadInt32(json, "Price")) Price = *v;
-    if (auto v = ExtensionMethods::ReadBool(json, "Purchased")) Purchased = *v;
+void InventorySkins::ReadJson(const nlohmann::ordered_json& json) { ReadJson(StoredJsonReader(json)); }
+
+void InventorySkins::ReadJson(const StoredJsonReader& in) {
+    if (auto v = in.Int32("Price")) Price = *v;
+    if (auto v = in.Bool("Purchased")) Purchased = *v;
 }

@@ -2,7 +2,7 @@
 // at start-up, never stored).
 //
 // Contract: stored members are "Price" then "Purchased". ReadJson overwrites only
-// members present with the right type.
+// members present with the right type (an integral float counts as an integer).
 #pragma once
 
 #include <cstdint>
@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/Texture2D.h"
+#include "game/core/StoredJson.h"
 
 class InventorySkins {
 public:
@@ -25,6 +26,7 @@ public:
 
     nlohmann::ordered_json ToJson() const;
     void ReadJson(const nlohmann::ordered_json& json);
+    void ReadJson(const StoredJsonReader& in);
 
 private:
     std::shared_ptr<rw::Texture2D> Tex;

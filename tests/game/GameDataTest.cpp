@@ -219,19 +219,33 @@ TEST_F(GameDataTest, DerivedMembersInStoredTextAreIgnored) {
 }
 
 TEST_F(GameDataTest, UnreadableTextFallsBackToDefaultsAndIsKept) {
-    const char* texts[] = {"not json", R"({"MusicOn":)", "[1,2,3]", "42", R"("a string")", "null", ""};
-    for (const char* text : texts) {
-        SCOPED_TRACE(text);
+    // Nesting far past the reader's limit must be refused, not walked.
+    const std::string deep = std::string(40000, '[') + std::string(40000, ']');
+    const std::string texts[] = {
+        "not json", R"({"MusicOn":)", "[1,2,3]", "42", R"("a string")", "null", "",
+        R"({"TotalGameCoins":5000,"Extra":)" + deep + "}",
+        R"({"TotalGameCoins":5000,"Extra":)" + std::string(32, '[') + std::string(32, ']') + "}",  // 33 levels
+        R"({"TotalGameCoins":5000,"Name":"\udc00"})",  // a lone surrogate is no text
+    };
+    for (const std::string& text : texts) {
+        SCOPED_TRACE(text.substr(0, 60));
         store.DeleteAll();
         store.SetString(kKey, text);
         const GameData& d = Relaunch();
         ExpectDefaults(d);
         EXPECT_EQ(store.GetString(kKey), kDefaultText);
-        EXPECT_EQ(store.GetString(kKey + "_Damaged", "<none>"), text);
+        EXPECT_TRUE(store.GetString(kKey + "_Damaged", "<none>") == text);
         EXPECT_TRUE(sink.Contains(rw::LogLevel::Error, kKey + " ------ Damaged"));
         EXPECT_TRUE(sink.Contains(rw::LogLevel::Error, "\"" + kKey + "_Damaged\""));
+        EXPECT_EQ(sink.Count(rw::LogLevel::Warning), 1u);
         EXPECT_TRUE(Logged(rw::LogLevel::Info, kKey + " ------ Saved \n\n " + kDefaultText));
     }
+
+    // At the limit itself the record is still read.
+    store.DeleteAll();
+    store.SetString(kKey, R"({"TotalGameCoins":5000,"Extra":)" + std::string(31, '[') + std::string(31, ']') + "}");
+    EXPECT_EQ(Relaunch().TotalGameCoins, 5000);
+    EXPECT_EQ(sink.Count(rw::LogLevel::Warning), 0u);
 }
 
 TEST_F(GameDataTest, DamagedCopiesNeverOverwriteEachOther) {
@@ -250,9 +264,10 @@ TEST_F(GameDataTest, DamagedCopiesNeverOverwriteEachOther) {
     EXPECT_TRUE(sink.Contains(rw::LogLevel::Error, "\"" + kKey + "_Damaged_3\""));
 }
 
-TEST_F(GameDataTest, WrongTypesCountAsAbsent) {
+TEST_F(GameDataTest, WrongTypesAreRefusedByNameAndTheTextIsKept) {
     struct Case {
         std::string text;
+        std::string refused;  // the member named in the warning; empty when nothing is wrong
         int coins;
         bool music;
         GameModes selected;
@@ -261,28 +276,38 @@ TEST_F(GameDataTest, WrongTypesCountAsAbsent) {
     const std::string max = std::to_string(std::numeric_limits<int32_t>::max());
     const std::string min = std::to_string(std::numeric_limits<int32_t>::min());
     const Case cases[] = {
-        {R"({"TotalGameCoins":"500"})", 1250, true, GameModes::Career, 5},
-        {R"({"TotalGameCoins":12.5})", 1250, true, GameModes::Career, 5},
-        {R"({"TotalGameCoins":12.0})", 1250, true, GameModes::Career, 5},
-        {R"({"TotalGameCoins":true})", 1250, true, GameModes::Career, 5},
-        {R"({"TotalGameCoins":null})", 1250, true, GameModes::Career, 5},
-        {R"({"TotalGameCoins":2147483648})", 1250, true, GameModes::Career, 5},
-        {R"({"TotalGameCoins":-2147483649})", 1250, true, GameModes::Career, 5},
-        {R"({"TotalGameCoins":18446744073709551615})", 1250, true, GameModes::Career, 5},
-        {R"({"TotalGameCoins":)" + max + "}", std::numeric_limits<int32_t>::max(), true, GameModes::Career, 5},
-        {R"({"TotalGameCoins":)" + min + "}", std::numeric_limits<int32_t>::min(), true, GameModes::Career, 5},
-        {R"({"MusicOn":0})", 1250, true, GameModes::Career, 5},
-        {R"({"MusicOn":"false"})", 1250, true, GameModes::Career, 5},
-        {R"({"MusicOn":false,"SelectedMode":"Laser"})", 1250, false, GameModes::Career, 5},
-        {R"({"SelectedMode":[3]})", 1250, true, GameModes::Career, 5},
-        {R"({"m_Modes":{"ModeType":0}})", 1250, true, GameModes::Career, 5},
-        {R"({"m_Modes":[{"ModeType":1},5]})", 1250, true, GameModes::Career, 5},
-        {R"({"m_Modes":[{"ModeType":1},[]]})", 1250, true, GameModes::Career, 5},
-        {R"({"m_Modes":"[]"})", 1250, true, GameModes::Career, 5},
-        {R"({"m_Modes":[]})", 1250, true, GameModes::Career, 0},  // well-formed, just empty
+        {R"({"TotalGameCoins":"3000"})", "TotalGameCoins", 1250, true, GameModes::Career, 5},
+        {R"({"TotalGameCoins":12.5})", "TotalGameCoins", 1250, true, GameModes::Career, 5},
+        {R"({"TotalGameCoins":12.0})", "", 12, true, GameModes::Career, 5},
+        {R"({"TotalGameCoins":3e3,"AvailableSpins":-0.0})", "", 3000, true, GameModes::Career, 5},
+        {R"({"TotalGameCoins":true})", "TotalGameCoins", 1250, true, GameModes::Career, 5},
+        {R"({"TotalGameCoins":null})", "TotalGameCoins", 1250, true, GameModes::Career, 5},
+        {R"({"TotalGameCoins":[3000]})", "TotalGameCoins", 1250, true, GameModes::Career, 5},
+        {R"({"TotalGameCoins":1e20})", "TotalGameCoins", 1250, true, GameModes::Career, 5},
+        {R"({"TotalGameCoins":2147483648})", "TotalGameCoins", 1250, true, GameModes::Career, 5},
+        {R"({"TotalGameCoins":2147483648.0})", "TotalGameCoins", 1250, true, GameModes::Career, 5},
+        {R"({"TotalGameCoins":-2147483649})", "TotalGameCoins", 1250, true, GameModes::Career, 5},
+        {R"({"TotalGameCoins":18446744073709551615})", "TotalGameCoins", 1250, true, GameModes::Career, 5},
+        {R"({"TotalGameCoins":)" + max + "}", "", std::numeric_limits<int32_t>::max(), true, GameModes::Career, 5},
+        {R"({"TotalGameCoins":)" + min + "}", "", std::numeric_limits<int32_t>::min(), true, GameModes::Career, 5},
+        {R"({"MusicOn":0})", "MusicOn", 1250, true, GameModes::Career, 5},
+        {R"({"MusicOn":"false"})", "MusicOn", 1250, true, GameModes::Career, 5},
+        {R"({"MusicOn":false,"SelectedMode":"Laser"})", "SelectedMode", 1250, false, GameModes::Career, 5},
+        {R"({"SelectedMode":[3]})", "SelectedMode", 1250, true, GameModes::Career, 5},
+        {R"({"SelectedMode":4.0})", "", 1250, true, GameModes::Travel, 5},
+        {R"({"SelectedMode":5})", "SelectedMode", 1250, true, GameModes::Career, 5},
+        {R"({"SelectedMode":-1})", "SelectedMode", 1250, true, GameModes::Career, 5},
+        {R"({"m_Modes":{"ModeType":0}})", "m_Modes", 1250, true, GameModes::Career, 5},
+        {R"({"m_Modes":[{"ModeType":1},5]})", "m_Modes", 1250, true, GameModes::Career, 5},
+        {R"({"m_Modes":[{"ModeType":1},[]]})", "m_Modes", 1250, true, GameModes::Career, 5},
+        {R"({"m_Modes":"[]"})", "m_Modes", 1250, true, GameModes::Career, 5},
+        {R"({"m_Modes":[]})", "", 1250, true, GameModes::Career, 0},  // well-formed, just empty
+        // Derived and unknown members are nobody's business when reading.
+        {R"({"ActiveMode":"none","Later":[1,"x"],"TotalGameCoins":7})", "", 7, true, GameModes::Career, 5},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
+        store.DeleteAll();
         store.SetString(kKey, c.text);
         const GameData& d = Relaunch();
         EXPECT_EQ(d.TotalGameCoins, c.coins);
@@ -292,11 +317,20 @@ TEST_F(GameDataTest, WrongTypesCountAsAbsent) {
         if (c.modes == 5) {
             EXPECT_EQ(d.m_Modes, GameData().m_Modes);
         }
-        EXPECT_EQ(sink.Count(rw::LogLevel::Warning), 0u);  // odd values are not damage
-        EXPECT_EQ(store.GetString(kKey), c.text);
+        EXPECT_EQ(store.GetString(kKey), c.text);  // reading does not rewrite
+        if (c.refused.empty()) {
+            EXPECT_EQ(sink.Count(rw::LogLevel::Warning), 0u);
+            EXPECT_FALSE(store.HasKey(kKey + "_Damaged"));
+        } else {
+            EXPECT_EQ(sink.Count(rw::LogLevel::Warning), 1u);
+            EXPECT_TRUE(sink.Contains(rw::LogLevel::Warning, c.refused));
+            EXPECT_TRUE(sink.Contains(rw::LogLevel::Warning, "\"" + kKey + "_Damaged\""));
+            EXPECT_EQ(store.GetString(kKey + "_Damaged"), c.text);
+        }
     }
 
-    // Inside a mode entry a bad member is absent for that member only.
+    // Inside a mode entry a bad member is refused for that member only.
+    store.DeleteAll();
     store.SetString(kKey, R"({"m_Modes":[{"ModeType":1,"MaxLevels":"3","IsUnlocked":1,"LevelsCompleted":2}]})");
     const GameData& d = Relaunch();
     ASSERT_EQ(d.m_Modes.size(), 1u);
@@ -304,4 +338,24 @@ TEST_F(GameDataTest, WrongTypesCountAsAbsent) {
     EXPECT_EQ(d.m_Modes[0].MaxLevels, 0);
     EXPECT_FALSE(d.m_Modes[0].IsUnlocked);
     EXPECT_EQ(d.m_Modes[0].LevelsCompleted, 2);
+    EXPECT_EQ(sink.Count(rw::LogLevel::Warning), 1u);
+    EXPECT_TRUE(sink.Contains(rw::LogLevel::Warning, "m_Modes[0].IsUnlocked, m_Modes[0].MaxLevels"));
+}
+
+TEST_F(GameDataTest, CoinsStoredAsTextAreNotLostByTheNextSave) {
+    const std::string text = R"({"TotalGameCoins":"3000","TravelTickets":40})";
+    store.SetString(kKey, text);
+    GameData& d = Relaunch();
+    EXPECT_EQ(d.TotalGameCoins, 1250);
+    EXPECT_EQ(d.TravelTickets, 40);
+    d.TravelTickets += 20;
+    DataBase<GameData>::Save();
+    EXPECT_NE(store.GetString(kKey), text);
+    EXPECT_EQ(store.GetString(kKey + "_Damaged"), text);  // the 3000 coins are still on record
+    EXPECT_TRUE(sink.Contains(rw::LogLevel::Warning, "TotalGameCoins"));
+
+    // Once saved, the record reads cleanly: no further warning, no further copy.
+    Relaunch();
+    EXPECT_EQ(sink.Count(rw::LogLevel::Warning), 0u);
+    EXPECT_FALSE(store.HasKey(kKey + "_Damaged_2"));
 }

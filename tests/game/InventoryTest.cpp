@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <unistd.h>
 
@@ -152,7 +153,7 @@ TEST_F(InventoryTest, StoreDecidesOwnershipButNeverNamesTypesOrPrices) {
 
 TEST_F(InventoryTest, ShortStoredRecordCopiesWhatItHas) {
     GunsInventoryData& inv = GunsInventoryData::Instance();
-    inv.GunInventory[3].Purchased = true;      // unsaved, so only the kept instance has it
+    inv.GunInventory[3].Purchased = true;  // unsaved, so only the kept instance has it: lost on Load
     inv.GunInventory[1].Skins[2].Purchased = true;
     store.SetString(kKey, R"({"GunIndex":1,"GunInventory":[)"
                           R"({"SkinIndex":0,"GunType":0,"Price":0,"Purchased":false,"Skins":[{"Price":0,"Purchased":false}]},)"
@@ -165,8 +166,8 @@ TEST_F(InventoryTest, ShortStoredRecordCopiesWhatItHas) {
     EXPECT_TRUE(inv.GunInventory[1].Purchased);
     EXPECT_EQ(inv.GunInventory[1].SkinIndex, 2);
     EXPECT_TRUE(inv.GunInventory[1].Skins[0].Purchased);
-    EXPECT_TRUE(inv.GunInventory[1].Skins[2].Purchased);  // beyond the stored skins: kept
-    EXPECT_TRUE(inv.GunInventory[3].Purchased);           // beyond the stored guns: kept
+    EXPECT_FALSE(inv.GunInventory[1].Skins[2].Purchased);  // beyond the stored skins: the defaults
+    EXPECT_FALSE(inv.GunInventory[3].Purchased);           // beyond the stored guns: the defaults
     EXPECT_FALSE(inv.GunInventory[4].Purchased);
     ASSERT_EQ(inv.GunInventory.size(), 5u);
     for (const auto& gun : inv.GunInventory) EXPECT_EQ(gun.Skins.size(), 3u);
@@ -182,31 +183,60 @@ TEST_F(InventoryTest, ShortStoredRecordCopiesWhatItHas) {
     EXPECT_EQ(inv.GunInventory[0].Skins.size(), 3u);
 }
 
+TEST_F(InventoryTest, EmptyOrForeignTextLoadsTheFirstRunOwnership) {
+    GunsInventoryData& inv = GunsInventoryData::Instance();
+    for (const char* text : {"", "[1]", "null", "42", R"("text")"}) {
+        SCOPED_TRACE(text);
+        // Whatever memory holds (a level lending guns, say) is not what is stored.
+        inv.GunIndex = 3;
+        inv.GunInventory[0].Purchased = false;
+        inv.GunInventory[3].Purchased = true;
+        inv.GunInventory[3].SkinIndex = 2;
+        inv.GunInventory[3].Skins[2].Purchased = true;
+        store.SetString(kKey, text);
+        inv.Load();
+        ExpectFirstRunOwnership(inv);
+        ExpectCatalogue(inv, true);
+    }
+}
+
 TEST_F(InventoryTest, DamagedOrWrongTypedRecords) {
     struct Case {
         std::string text;
-        bool warns;
+        std::string warning;  // a fragment of the one warning; empty when the record is sound
         int gunIndex;
         bool gun0Owned, gun1Owned;
         int gun1SkinIndex;
-        bool gun1Skin0Owned;
+        bool gun1Skin0Owned, gun1Skin1Owned;
     };
+    const std::string deep = std::string(40000, '[') + std::string(40000, ']');
     const Case cases[] = {
-        {"not json", true, 0, true, false, 0, false},
-        {R"({"GunIndex":3)", true, 0, true, false, 0, false},
-        {"[1,2]", true, 0, true, false, 0, false},
-        {R"({"GunIndex":"3","GunInventory":[{"Purchased":"no"},{"Purchased":true}]})", false, 0, true, true, 0, false},
-        {R"({"GunIndex":2.0,"GunInventory":[{"Purchased":false},7]})", false, 0, true, false, 0, false},
-        {R"({"GunIndex":1,"GunInventory":{"Purchased":false}})", false, 1, true, false, 0, false},
-        {R"({"GunInventory":[{},{"SkinIndex":1,"Skins":[{"Purchased":true},"x"]}]})", false, 0, true, false, 1, false},
-        {R"({"GunInventory":[{},{"SkinIndex":true,"Skins":[{"Purchased":1},{"Purchased":true}]}]})", false, 0, true,
-         false, 0, false},
+        {"not json", "not a record", 0, true, false, 0, false, false},
+        {R"({"GunIndex":3)", "not a record", 0, true, false, 0, false, false},
+        {"[1,2]", "not a record", 0, true, false, 0, false, false},
+        {R"({"GunIndex":1,"GunInventory":[{},{"Purchased":true}],"x":)" + deep + "}", "nested too deeply", 0, true, false, 0,
+         false, false},
+        {R"({"GunIndex":1,"GunInventory":[{},{"Purchased":true}],"x":)" + std::string(32, '[') + std::string(32, ']') +
+             "}",
+         "nested too deeply", 0, true, false, 0, false, false},
+        {R"({"GunIndex":"3","GunInventory":[{"Purchased":"no"},{"Purchased":true}]})",
+         "GunIndex, GunInventory[0].Purchased", 0, true, true, 0, false, false},
+        {R"({"GunIndex":1.0,"GunInventory":[{"Purchased":false},{"Purchased":true,"SkinIndex":2.0}]})", "", 1, false,
+         true, 2, false, false},
+        {R"({"GunIndex":1e20})", "GunIndex", 0, true, false, 0, false, false},
+        {R"({"GunIndex":0,"GunInventory":[{"Purchased":false},7,{"Purchased":true}]})", "GunInventory[1]", 0, false,
+         false, 0, false, false},
+        {R"({"GunIndex":1,"GunInventory":{"Purchased":false}})", "GunInventory", 1, true, false, 0, false, false},
+        {R"({"GunInventory":[{},{"SkinIndex":1,"Skins":[{"Purchased":true},"x",{"Purchased":true}]}]})",
+         "GunInventory[1].Skins[1]", 0, true, false, 1, true, false},
+        {R"({"GunInventory":[{},{"SkinIndex":true,"Skins":[{"Purchased":1},{"Purchased":true}]}]})",
+         "GunInventory[1].SkinIndex, GunInventory[1].Skins[0].Purchased", 0, true, false, 0, false, true},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.text);
+        SCOPED_TRACE(c.text.substr(0, 80));
+        store.DeleteAll();
         store.SetString(kKey, c.text);
         const GunsInventoryData& inv = Relaunch();
-        EXPECT_EQ(sink.Count(rw::LogLevel::Warning) > 0, c.warns);
         EXPECT_EQ(sink.Count(rw::LogLevel::Error), 0u);
         EXPECT_TRUE(Logged(rw::LogLevel::Info, "Loaded InventoryData: \n\n" + c.text));
         EXPECT_EQ(inv.GunIndex, c.gunIndex);
@@ -214,10 +244,89 @@ TEST_F(InventoryTest, DamagedOrWrongTypedRecords) {
         EXPECT_EQ(inv.GunInventory[1].Purchased, c.gun1Owned);
         EXPECT_EQ(inv.GunInventory[1].SkinIndex, c.gun1SkinIndex);
         EXPECT_EQ(inv.GunInventory[1].Skins[0].Purchased, c.gun1Skin0Owned);
+        EXPECT_EQ(inv.GunInventory[1].Skins[1].Purchased, c.gun1Skin1Owned);
         ExpectCatalogue(inv, true);
+        EXPECT_TRUE(store.GetString(kKey) == c.text);  // loading never rewrites
+        if (c.warning.empty()) {
+            EXPECT_EQ(sink.Count(rw::LogLevel::Warning), 0u);
+            EXPECT_FALSE(store.HasKey(kKey + "_Damaged"));
+        } else {
+            EXPECT_EQ(sink.Count(rw::LogLevel::Warning), 1u);
+            EXPECT_TRUE(sink.Contains(rw::LogLevel::Warning, c.warning));
+            EXPECT_TRUE(sink.Contains(rw::LogLevel::Warning, "\"" + kKey + "_Damaged\""));
+            EXPECT_TRUE(store.GetString(kKey + "_Damaged") == c.text);
+        }
     }
-    // The last case's second skin was well-typed and is taken.
-    EXPECT_TRUE(GunsInventoryData::Instance().GunInventory[1].Skins[1].Purchased);
+}
+
+TEST_F(InventoryTest, UnreadableRecordIsKeptAsideBeforeThePurchaseThatReplacesIt) {
+    // A record owning every gun, cut short by a crash mid-write.
+    nlohmann::ordered_json all = GunsInventoryData().ToJson();
+    for (auto& gun : all["GunInventory"]) gun["Purchased"] = true;
+    std::string text = all.dump();
+    text.resize(text.size() - 3);
+    store.SetString(kKey, text);
+
+    GunsInventoryData& inv = Relaunch();
+    ExpectFirstRunOwnership(inv);
+    inv.GunInventory[1].Purchased = true;  // the next purchase saves over the damaged text
+    inv.GunInventory[1].Skins[0].Purchased = true;
+    inv.Save();
+    EXPECT_NE(store.GetString(kKey), text);
+    EXPECT_EQ(store.GetString(kKey + "_Damaged"), text);
+
+    // A second damaged text does not replace the first copy.
+    store.SetString(kKey, "{");
+    Relaunch();
+    EXPECT_EQ(store.GetString(kKey + "_Damaged"), text);
+    EXPECT_EQ(store.GetString(kKey + "_Damaged_2"), "{");
+}
+
+TEST_F(InventoryTest, SelectionOutsideTheInventoryFallsBackToWhatIsOwned) {
+    struct Case {
+        int gunIndex;
+        bool owned[5];
+        int skinIndex2;       // stored SkinIndex of gun 2
+        bool skins2Owned[3];  // gun 2's skins
+        int wantGunIndex, wantSkinIndex2;
+        const char* warning;
+    };
+    const Case cases[] = {
+        {7, {false, false, true, true, false}, 0, {true, false, false}, 2, 0, "GunIndex 7"},
+        {-1, {true, false, true, false, false}, 1, {true, true, false}, 0, 1, "GunIndex -1"},
+        {5, {false, false, false, false, false}, 0, {false, false, false}, 0, 0, "GunIndex 5"},
+        {2, {true, false, true, false, false}, 3, {false, true, true}, 2, 1, "GunInventory[2].SkinIndex 3"},
+        {2, {true, false, true, false, false}, -2, {false, false, false}, 2, 0, "GunInventory[2].SkinIndex -2"},
+        {9, {false, false, true, false, false}, 40, {false, false, true}, 2, 2, "GunIndex 9"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.gunIndex << " / " << c.skinIndex2);
+        nlohmann::ordered_json j = GunsInventoryData().ToJson();
+        j["GunIndex"] = c.gunIndex;
+        for (int i = 0; i < 5; ++i) j["GunInventory"][i]["Purchased"] = c.owned[i];
+        j["GunInventory"][2]["SkinIndex"] = c.skinIndex2;
+        for (int k = 0; k < 3; ++k) j["GunInventory"][2]["Skins"][k]["Purchased"] = c.skins2Owned[k];
+        j["GunInventory"][4]["SkinIndex"] = 1;
+        store.DeleteAll();
+        store.SetString(kKey, j.dump());
+
+        const GunsInventoryData& inv = Relaunch();
+        EXPECT_EQ(inv.GunIndex, c.wantGunIndex);
+        EXPECT_EQ(inv.GunInventory[2].SkinIndex, c.wantSkinIndex2);
+        // The rest of the record stands.
+        for (int i = 0; i < 5; ++i) EXPECT_EQ(inv.GunInventory[i].Purchased, c.owned[i]) << "gun " << i;
+        for (int k = 0; k < 3; ++k) EXPECT_EQ(inv.GunInventory[2].Skins[k].Purchased, c.skins2Owned[k]);
+        EXPECT_EQ(inv.GunInventory[4].SkinIndex, 1);
+        EXPECT_EQ(sink.Count(rw::LogLevel::Warning), 1u);
+        EXPECT_TRUE(sink.Contains(rw::LogLevel::Warning, c.warning));
+        EXPECT_EQ(store.GetString(kKey + "_Damaged"), j.dump());
+    }
+
+    // Saved once, the repaired selection reads back without a word.
+    GunsInventoryData::Instance().Save();
+    Relaunch();
+    EXPECT_EQ(GunsInventoryData::Instance().GunIndex, 2);
+    EXPECT_EQ(sink.Count(rw::LogLevel::Warning), 0u);
 }
 
 TEST_F(InventoryTest, MissingAssetLogsAndUsesTheBuiltInDefaults) {
@@ -239,6 +348,37 @@ TEST_F(InventoryTest, MissingAssetLogsAndUsesTheBuiltInDefaults) {
     EXPECT_TRUE(Logged(rw::LogLevel::Error, "No GameData Found in Resources Folder!"));
     ExpectCatalogue(again, false);
     rw::Resources::Unregister(GunsInventoryData::AssetPath);
+
+    // Nor is one nested past the reader's limit, however valid the rest of it is.
+    nlohmann::ordered_json deep = GunsInventoryData().ToJson();
+    deep["GunInventory"][1]["Price"] = 99;
+    nlohmann::ordered_json* tip = &deep["Extra"];
+    for (int i = 0; i < 40000; ++i) tip = &(*tip = nlohmann::ordered_json::array()).emplace_back();
+    rw::Resources::Register(GunsInventoryData::AssetPath,
+                            std::make_shared<rw::JsonAsset>(GunsInventoryData::AssetPath, "", std::move(deep)));
+    const GunsInventoryData& refused = Relaunch();
+    EXPECT_EQ(sink.Count(rw::LogLevel::Warning), 1u);
+    EXPECT_TRUE(sink.Contains(rw::LogLevel::Error, "No GameData Found in Resources Folder!"));
+    ExpectFirstRunOwnership(refused);
+    ExpectCatalogue(refused, false);
+    rw::Resources::Unregister(GunsInventoryData::AssetPath);
+
+    // The same from a file on disk.
+    const auto file = empty / (std::string(GunsInventoryData::AssetPath) + ".json");
+    std::filesystem::create_directories(file.parent_path());
+    {
+        nlohmann::ordered_json cheap = GunsInventoryData().ToJson();
+        cheap["GunInventory"][1]["Price"] = 99;
+        std::string text = cheap.dump();
+        text.pop_back();
+        text += R"(,"Extra":)" + std::string(40000, '[') + std::string(40000, ']') + "}";
+        std::ofstream(file, std::ios::binary) << text;
+    }
+    rw::Resources::ClearCache();
+    const GunsInventoryData& fromFile = Relaunch();
+    EXPECT_EQ(sink.Count(rw::LogLevel::Warning), 1u);
+    EXPECT_TRUE(sink.Contains(rw::LogLevel::Error, "No GameData Found in Resources Folder!"));
+    ExpectCatalogue(fromFile, false);
 
     rw::Resources::SetAssetRoots(savedRoots);
     rw::Resources::ClearCache();
