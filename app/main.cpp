@@ -185,6 +185,8 @@ int main(int argc, char** argv) {
     app.add_flag("--bench", o.bench, "Headless only: time every frame's step and count its allocations, and report")
         ->needs(headless);
     app.add_flag("--autoplay-verbose", o.autoplayVerbose, "Print what the bot is doing once a second");
+    app.add_flag("--logs")->description("Print the engine log even when the in-game log switch (\"UseLogs\") is "
+                                        "off, as a developer build does; also turns on the advertising stack's own log");
     app.add_option("--service", o.serviceOptions,
                    "Set a service stand-in option, e.g. network.interstitial.fillRate=0.5 (repeatable; "
                    "same names as services.json in the data directory)")
@@ -195,6 +197,7 @@ int main(int argc, char** argv) {
         if (e.get_exit_code() == 0) return app.exit(e);
         return Fail(std::string(e.what()) + " (see --help)", 2);
     }
+    rw::Log::ForceConsoleOn(app.count("--logs") > 0);
     if (o.headless && !o.screenshot.empty())
         return Fail("--screenshot needs a renderer; use --offscreen instead of --headless", 2);
     if (!o.screenshot.empty()) {

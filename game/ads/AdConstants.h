@@ -9,10 +9,13 @@
 // Contract:
 // - InternetAvailable: the device reports any reachability.
 // - PolicyAccepted: integer "PrivacyPolicy" (default 0) equals 1.
-// - UseLogs: integer "UseLogs" (default 0) equals 1. There is no editor build here,
-//   so the switch is the preference alone.
+// - UseLogs: always true while the engine console is forced on (the --logs flag, the
+//   desktop stand-in for running in the engine's editor); otherwise integer "UseLogs"
+//   (default 0) equals 1. It switches the advertising stack's own logger on every call
+//   and the engine console when AdsManager wakes.
 // - AcceptPolicy / EnableLogs store 1 and ask the store to save; EnableLogs also shows
-//   the short toast "Logs Enabled".
+//   the short toast "Logs Enabled" and switches the engine console on at once (the
+//   tester who asked for the log need not restart to see it).
 #pragma once
 
 class AdConstants {

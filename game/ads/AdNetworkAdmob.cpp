@@ -139,6 +139,9 @@ void AdNetworkAdmob::HandleInterstitialLoaded(std::shared_ptr<InterstitialAd> ad
     interstitialAd->OnAdFullScreenContentClosed.AddListener([self] {
         if (self) self->HandleInterstitialClosed();
     });
+    interstitialAd->OnAdFullScreenContentFailed.AddListener([self](const AdError& e) {
+        if (self) self->HandleInterstitialFailedToShow(e);
+    });
 }
 
 void AdNetworkAdmob::ShowInterstitial() {
@@ -160,6 +163,11 @@ void AdNetworkAdmob::HandleInterstitialClosed() {
     Retire(interstitialAd);
     interstitialAd.reset();
     RequestInterstitial();
+}
+
+void AdNetworkAdmob::HandleInterstitialFailedToShow(const AdError& error) {
+    rw::Log::Info("Interstitial failed to show: " + error.message);
+    if (AdsManager* manager = AdsManager::Instance()) manager->FullScreenAdFailedToShow();
 }
 
 // ==== rewarded ======================================================================
@@ -203,6 +211,9 @@ void AdNetworkAdmob::HandleRewardedLoaded(std::shared_ptr<RewardedAd> ad) {
     rewardedAd->OnAdFullScreenContentClosed.AddListener([self] {
         if (self) self->HandleRewardedClosed();
     });
+    rewardedAd->OnAdFullScreenContentFailed.AddListener([self](const AdError& e) {
+        if (self) self->HandleRewardedFailedToShow(e);
+    });
 }
 
 void AdNetworkAdmob::ShowRewardedAd() {
@@ -229,6 +240,11 @@ void AdNetworkAdmob::HandleRewardedClosed() {
     Retire(rewardedAd);
     rewardedAd.reset();
     RequestRewardedAd();
+}
+
+void AdNetworkAdmob::HandleRewardedFailedToShow(const AdError& error) {
+    rw::Log::Info("Rewarded video failed to show: " + error.message);
+    if (AdsManager* manager = AdsManager::Instance()) manager->FullScreenAdFailedToShow();
 }
 
 // ==== banner ========================================================================
@@ -430,14 +446,11 @@ void AdNetworkAdmob::HandleAppOpenClosed() {
 }
 
 void AdNetworkAdmob::HandleAppOpenFailedToShow(const AdError& error) {
-    const bool hidBanners = m_IsShowingAppOpenAd;
     m_IsShowingAppOpenAd = false;
     ForgetAppOpen();
+    // No new request, and the banners hidden for this ad stay hidden until the game
+    // shows them again: a failed show brings nothing back on screen.
     rw::Log::Warning("App-open ad failed to show: " + error.message);
-    // The banners were hidden for this ad; give them back rather than leave the
-    // screen without the banner the game asked for.
-    if (hidBanners)
-        if (AdsManager* manager = AdsManager::Instance()) manager->ResumeAllBanners();
 }
 
 void AdNetworkAdmob::HandleAppOpenPaid(const AdValue& value) {

@@ -15,14 +15,16 @@
 //   a load of that format is in flight, or while its ad is on screen, does nothing
 //   (the close requests the next one); otherwise the previous ad is destroyed and a
 //   new one loaded. No retry after a failed load. A closed interstitial and an earned
-//   reward set AdsManager::invokeReward.
+//   reward set AdsManager::invokeReward; a failed show drops the pending reward
+//   (AdsManager::FullScreenAdFailedToShow).
 // - Banner: a view created on demand at AdsManager's BannerPos and width (320 for
 //   Half, else full width, anchored adaptive height); a load that answers after a hide
 //   stays hidden; a failed load destroys and forgets the view. MREC: 300 x 250 at
 //   MrecPos, hidden on load unless AdsManager wants it; a failed load destroys it
 //   through AdsManager.
-// - App-open: HideAllBanners before showing, ResumeAllBanners after the close and
-//   after a failure to show. ShowAppOpenOnLoad shows the next loaded ad once.
+// - App-open: HideAllBanners before showing, ResumeAllBanners after the close; a
+//   failure to show forgets the ad, requests none and leaves the banners hidden.
+//   ShowAppOpenOnLoad shows the next loaded ad once.
 // - Ads released from inside their own events are kept until the next frame so no
 //   service object is destroyed while it is raising an event.
 #pragma once
@@ -85,10 +87,12 @@ public:
     void HandleInterstitialImpression();
     void HandleInterstitialPaid(const rw::services::AdValue& value);
     void HandleInterstitialClosed();
+    void HandleInterstitialFailedToShow(const rw::services::AdError& error);
     void HandleRewardedLoaded(std::shared_ptr<rw::services::RewardedAd> ad);
     void HandleRewardedImpression();
     void HandleRewardedPaid(const rw::services::AdValue& value);
     void HandleRewardedClosed();
+    void HandleRewardedFailedToShow(const rw::services::AdError& error);
     void HandleUserEarnedReward(const rw::services::Reward& reward);
     void HandleBannerLoaded();
     void HandleBannerLoadFailed(const rw::services::AdError& error);

@@ -70,10 +70,12 @@ void AdNetworkAppLovin::RemoveFullScreenListeners() {
     drop(AdMediationService::Interstitial().Hidden, m_interHidden);
     drop(AdMediationService::Interstitial().LoadFailed, m_interFailed);
     drop(AdMediationService::Interstitial().RevenuePaid, m_interRevenue);
+    drop(AdMediationService::Interstitial().DisplayFailed, m_interDisplayFailed);
     drop(AdMediationService::Rewarded().Hidden, m_rewardHidden);
     drop(AdMediationService::Rewarded().LoadFailed, m_rewardFailed);
     drop(AdMediationService::Rewarded().RevenuePaid, m_rewardRevenue);
     drop(AdMediationService::Rewarded().ReceivedReward, m_rewardReceived);
+    drop(AdMediationService::Rewarded().DisplayFailed, m_rewardDisplayFailed);
 }
 
 // ==== banner ========================================================================
@@ -176,6 +178,10 @@ void AdNetworkAppLovin::InitializeInterstitialAds() {
             [self](const std::string& unit, const MediationAdInfo& info) {
                 if (self) self->OnInterstitialRevenuePaid(unit, info);
             });
+        m_interDisplayFailed = AdMediationService::Interstitial().DisplayFailed.AddListener(
+            [self](const std::string& unit, const MediationErrorInfo& error, const MediationAdInfo& info) {
+                if (self) self->OnInterstitialDisplayFailed(unit, error, info);
+            });
     }
     RequestInterstitial();
 }
@@ -224,6 +230,12 @@ void AdNetworkAppLovin::OnInterstitialRevenuePaid(const std::string& adUnit, con
     AnalyticsManager::ReportRevenue_Applovin(info, AdFormat::Interstitial);
 }
 
+void AdNetworkAppLovin::OnInterstitialDisplayFailed(const std::string& adUnit, const MediationErrorInfo&,
+                                                    const MediationAdInfo&) {
+    if (adUnit != InterstitialID) return;
+    if (AdsManager* manager = AdsManager::Instance()) manager->FullScreenAdFailedToShow();
+}
+
 // ==== rewarded ======================================================================
 
 void AdNetworkAppLovin::InitializeRewardedAds() {
@@ -244,6 +256,10 @@ void AdNetworkAppLovin::InitializeRewardedAds() {
         m_rewardReceived = AdMediationService::Rewarded().ReceivedReward.AddListener(
             [self](const std::string& unit, const MediationReward& reward, const MediationAdInfo& info) {
                 if (self) self->OnRewardedReceivedReward(unit, reward, info);
+            });
+        m_rewardDisplayFailed = AdMediationService::Rewarded().DisplayFailed.AddListener(
+            [self](const std::string& unit, const MediationErrorInfo& error, const MediationAdInfo& info) {
+                if (self) self->OnRewardedDisplayFailed(unit, error, info);
             });
     }
     RequestRewardedAd();
@@ -294,4 +310,10 @@ void AdNetworkAppLovin::OnRewardedLoadFailed(const std::string& adUnit, const Me
 void AdNetworkAppLovin::OnRewardedRevenuePaid(const std::string& adUnit, const MediationAdInfo& info) {
     if (adUnit != RewardedID) return;
     AnalyticsManager::ReportRevenue_Applovin(info, AdFormat::Rewarded);
+}
+
+void AdNetworkAppLovin::OnRewardedDisplayFailed(const std::string& adUnit, const MediationErrorInfo&,
+                                                const MediationAdInfo&) {
+    if (adUnit != RewardedID) return;
+    if (AdsManager* manager = AdsManager::Instance()) manager->FullScreenAdFailedToShow();
 }

@@ -17,7 +17,8 @@
 //   2 s of game time later, only when an ad of that format has been seen ready since
 //   the last retry (reqInterstitialOnFail / reqRewardedOnFail); a run of failures
 //   does not loop. A closed interstitial and a received reward set
-//   AdsManager::invokeReward.
+//   AdsManager::invokeReward; a display failure drops the pending reward
+//   (AdsManager::FullScreenAdFailedToShow).
 // - Events are filtered by this adapter's ad units; every listener is removed when
 //   the adapter is destroyed (the SDK-started one already when it is disabled).
 #pragma once
@@ -63,9 +64,13 @@ public:
     void OnInterstitialHidden(const std::string& adUnit, const rw::services::MediationAdInfo& info);
     void OnInterstitialLoadFailed(const std::string& adUnit, const rw::services::MediationErrorInfo& error);
     void OnInterstitialRevenuePaid(const std::string& adUnit, const rw::services::MediationAdInfo& info);
+    void OnInterstitialDisplayFailed(const std::string& adUnit, const rw::services::MediationErrorInfo& error,
+                                     const rw::services::MediationAdInfo& info);
     void OnRewardedHidden(const std::string& adUnit, const rw::services::MediationAdInfo& info);
     void OnRewardedLoadFailed(const std::string& adUnit, const rw::services::MediationErrorInfo& error);
     void OnRewardedRevenuePaid(const std::string& adUnit, const rw::services::MediationAdInfo& info);
+    void OnRewardedDisplayFailed(const std::string& adUnit, const rw::services::MediationErrorInfo& error,
+                                 const rw::services::MediationAdInfo& info);
     void OnRewardedReceivedReward(const std::string& adUnit, const rw::services::MediationReward& reward,
                                   const rw::services::MediationAdInfo& info);
 
@@ -77,7 +82,8 @@ private:
     rw::ListenerId m_bannerLoaded = rw::kNoListener, m_bannerFailed = rw::kNoListener,
                    m_bannerRevenue = rw::kNoListener;
     rw::ListenerId m_interHidden = rw::kNoListener, m_interFailed = rw::kNoListener,
-                   m_interRevenue = rw::kNoListener;
+                   m_interRevenue = rw::kNoListener, m_interDisplayFailed = rw::kNoListener;
     rw::ListenerId m_rewardHidden = rw::kNoListener, m_rewardFailed = rw::kNoListener,
-                   m_rewardRevenue = rw::kNoListener, m_rewardReceived = rw::kNoListener;
+                   m_rewardRevenue = rw::kNoListener, m_rewardReceived = rw::kNoListener,
+                   m_rewardDisplayFailed = rw::kNoListener;
 };

@@ -6,7 +6,6 @@
 #include "engine/PlayerPrefs.h"
 #include "game/ads/AdsConfig.h"
 #include "game/ads/AdsManager.h"
-#include "kits/services/ServiceEventLog.h"
 
 namespace {
 
@@ -84,8 +83,9 @@ void AdmobConsentController::CheckPurposeConsentStatic() {
     using rw::services::ConsentService::kPurposeConsentsKey;
     const std::string purposes = rw::PlayerPrefs::GetString(kPurposeConsentsKey, "");
     const int gdprApplies = rw::PlayerPrefs::GetInt(kGdprAppliesKey, 0);
-    // The purpose text is a consent string: only its hash goes to the log.
-    rw::Log::Info("PurposeConsents = " + rw::services::Redact(purposes) +
+    // The purpose text is a consent string: the log says whether there is one, never
+    // anything taken from it (a hash or a length of ten 0/1 characters gives it away).
+    rw::Log::Info(std::string("PurposeConsents = ") + (purposes.empty() ? "not set" : "set") +
                   ", gdprApplies = " + std::to_string(gdprApplies));
     isEurArea(gdprApplies == 1);
     isPersonalized(PurposesAllowPersonalizedAds(purposes));

@@ -18,7 +18,7 @@
 // - CheckPurposeConsent: isEurArea = ("IABTCF_gdprApplies" == 1); isPersonalized only
 //   when "IABTCF_PurposeConsents" has at least 10 characters, all '0' or '1', and
 //   purposes 1, 2, 3, 4, 7, 9 and 10 (positions 0, 1, 2, 3, 6, 8, 9) are '1'. The
-//   purpose text is logged only as a hash.
+//   log says only whether a purpose text is set: never the text, its hash or length.
 // - SetPersonalizedAds(v): CanInitializeAds true, isPersonalized v, isEurArea !v.
 #pragma once
 

@@ -8,9 +8,12 @@
 //   if (manager->BannerID.empty()) manager->BannerID = config.BannerID;
 //
 // Contract: Load reads the asset through rw::Resources each call (the resource cache
-// keeps it). A missing or unreadable asset gives every member empty and logs a
-// warning; a member that is absent or not a string stays empty (warned); a
-// TestDeviceHashedId that is not 32 hexadecimal digits is dropped (warned).
+// keeps it), after checking its file without parsing it: a file that is not a
+// regular file, is over 256 KiB, or nests deeper than rw::untrusted::kMaxJsonDepth
+// (as does a registered asset's text) is refused whole. A refused, missing or
+// unreadable asset gives every member empty; a member that is absent or not a string
+// stays empty; a TestDeviceHashedId that is not 32 hexadecimal digits is dropped.
+// Each such fault is warned once per runtime, however many components read it.
 #pragma once
 
 #include <string>
@@ -30,4 +33,6 @@ public:
     bool loaded = false;
 
     static AdsConfig Load();
+    // Forgets which faults were already warned about (the runtime shuts down).
+    static void ResetRuntimeState();
 };

@@ -39,6 +39,13 @@ std::unique_ptr<AdsRemoteSettings>& RemoteCache() {
     return remote;
 }
 
+// The engine console as it was before the log switch took it over; given back when
+// the runtime goes (a test's runtime, a tool's).
+std::optional<bool>& ConsoleBefore() {
+    static std::optional<bool> before;
+    return before;
+}
+
 const char* BoolText(bool value) { return value ? "True" : "False"; }
 
 // "12", "22.5": how a float limit reads in an analytics value.
@@ -57,6 +64,8 @@ AdsManager* AdsManager::Instance() { return InstanceRef().Get(); }
 void AdsManager::ResetRuntimeState() {
     InstanceRef().Reset();
     RemoteCache().reset();
+    if (ConsoleBefore()) rw::Log::SetConsoleEnabled(*ConsoleBefore());
+    ConsoleBefore().reset();
 }
 
 const AdsRemoteSettings& AdsManager::RemoteSettings() {
@@ -100,8 +109,10 @@ void AdsManager::Awake() {
     AdsRuntimeState::Scope();
     InstanceRef() = rw::Ref<AdsManager>(this);
     rw::Object::DontDestroyOnLoad(gameObject());
-    // "UseLogs" switches the stack's own logger (MonetizationLogger) only; the engine's
-    // console keeps the game's warnings and errors either way.
+    // The log switch governs the whole engine console, as a release build's log is
+    // off unless a tester turned it on (or --logs forces it). Sinks see every record.
+    if (!ConsoleBefore()) ConsoleBefore() = rw::Log::IsConsoleEnabled();
+    rw::Log::SetConsoleEnabled(AdConstants::UseLogs());
     LoadConfiguration();
 }
 
@@ -222,7 +233,6 @@ rw::Routine AdsManager::Gather_Consent() {
         }
     });
 
-    const bool useTimeout = RemoteSettings().UseConsentTimeout;
     float elapsed = 0.0f, limit = 12.0f;
     float formElapsed = 0.0f, formLimit = 10.0f;
     while (m_isFetchingConsent) {
@@ -237,7 +247,9 @@ rw::Routine AdsManager::Gather_Consent() {
         } else {
             elapsed += dt;
             if (elapsed > limit) {
-                if (useTimeout) {
+                // Read now, not at the start: a remote change that arrived while
+                // waiting decides this time-out.
+                if (RemoteSettings().UseConsentTimeout) {
                     if (ConsentSettings) ConsentSettings->SetPersonalizedAds(false);
                     co_return;
                 }
@@ -502,6 +514,13 @@ void AdsManager::ShowRewarded(std::function<void()> UserReward, const std::strin
 }
 
 void AdsManager::InvokeReward() { invokeReward = true; }
+
+void AdsManager::FullScreenAdFailedToShow() {
+    // The ad that would have earned the reward never showed; a later, unrelated
+    // interstitial must neither pay it nor be reported as a rewarded one.
+    if (invokeReward) return;
+    OnRewardComplete = nullptr;
+}
 
 // ==== app-open ======================================================================
 

@@ -17,6 +17,10 @@
 // - Singleton: the first live AdsManager becomes Instance() on Awake, its object is
 //   kept across scene loads, and it loads its empty identifier fields from the ads
 //   configuration asset (AdsConfig.h). A second one destroys its own object.
+// - Log switch: on Awake the engine console is switched on or off by
+//   AdConstants::UseLogs() (all levels; forced on by --logs; log sinks see every
+//   record either way). The console's earlier state comes back when the runtime
+//   shuts down.
 // - Start-up (Initialize_AdNetworks, once; later calls are logged and ignored): the
 //   popup manager is initialized and Initialize_Routine runs: wait for internet in
 //   1 s steps of real time; remote fetch, 1 s; consent (first launch: wait for it to
@@ -25,8 +29,8 @@
 //   the device-info report. Every wait is real time.
 // - Consent routine: ends the frame after the consent answer. Time-outs count
 //   unscaled frame time: 12 s (form: 10 s while the controller's form mark is set).
-//   With UseConsentTimeout on, the first time-out turns personalized ads off and ends
-//   the routine; off, each time-out sends Extras "Consent", "Timeout" (or
+//   UseConsentTimeout is read at each time-out (a remote change meanwhile counts).
+//   With it on, the time-out turns personalized ads off and ends the routine; off, each time-out sends Extras "Consent", "Timeout" (or
 //   "FormTimeout"), "<limit>s" and the limit grows by 12 s (10 s).
 // - Pacing uses game time: no paced interstitial until Time::time() > InterstitialTimer.
 //   Every interstitial and rewarded display pushes both the interstitial and the
@@ -35,7 +39,8 @@
 //   of unscaled time has gathered since, the reward runs through SafeCallback, on
 //   the main thread. The reward is taken out before it runs, so a reward that asks
 //   for the next rewarded video keeps its new callback. A rewarded request (or a
-//   rewarded interstitial) that can show nothing drops its callback.
+//   rewarded interstitial) that can show nothing, or whose ad fails to show, drops
+//   its callback, so InterstitialType() is Interstitial again.
 // - Every game-facing call is safe in any state: before the adapters have started
 //   they report nothing ready and request nothing (a banner asked for early comes
 //   when the ad network has started).
@@ -164,6 +169,9 @@ public:
     bool HasAnyRewarded();
     void ShowRewarded(std::function<void()> UserReward, const std::string& placementName);
     void InvokeReward();
+    // An adapter's interstitial or rewarded video failed to show: the reward waiting on
+    // it is dropped (one already earned is still delivered).
+    void FullScreenAdFailedToShow();
 
     // ---- app-open ----
     bool isFirstLaunch();

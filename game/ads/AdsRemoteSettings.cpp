@@ -6,6 +6,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/UntrustedInput.h"
+
 namespace {
 
 using Json = nlohmann::ordered_json;
@@ -48,9 +50,12 @@ std::optional<AdsRemoteSettings> AdsRemoteSettings::FromJson(std::string_view te
                         std::to_string(kMaxTextBytes));
         return std::nullopt;
     }
-    const Json j = Json::parse(text, nullptr, false);
+    // Nesting past the shared limit is refused before parsing, even inside members
+    // this record ignores: the text as a whole is not a settings record.
+    std::string why;
+    const Json j = rw::untrusted::ParseOrderedJson(text, &why);
     if (j.is_discarded()) {
-        Fail(error, "the text is not valid JSON");
+        Fail(error, "the text is " + why);
         return std::nullopt;
     }
     if (!j.is_object()) {

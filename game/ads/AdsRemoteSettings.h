@@ -10,7 +10,8 @@
 // - ToJson writes the nine members in declaration order, compact.
 // - FromJson reads a JSON object over the defaults: absent members keep their default,
 //   unknown members are ignored. Anything else refuses the whole text (nothing is
-//   half-applied): text that is not JSON or not an object, a member of the wrong JSON
+//   half-applied): text that is not JSON or not an object, JSON nested deeper than
+//   rw::untrusted::kMaxJsonDepth anywhere in it, a member of the wrong JSON
 //   type (a number or string for a bool; a float, bool or string for the delay; an
 //   integer outside int32), a negative delay, or a text over kMaxTextBytes.
 #pragma once

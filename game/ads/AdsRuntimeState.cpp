@@ -1,6 +1,7 @@
 // Forgetting the ads statics with their runtime.
 #include "game/ads/AdsRuntimeState.h"
 
+#include "game/ads/AdsConfig.h"
 #include "game/ads/AdsManager.h"
 #include "game/ads/AnalyticsManager.h"
 #include "game/ads/EventAnalyticsSetup.h"
@@ -13,6 +14,7 @@ bool g_scoped = false;
 void AdsRuntimeState::Scope() {
     ForgetOnceWithRuntime(g_scoped, [] {
         AdsManager::ResetRuntimeState();
+        AdsConfig::ResetRuntimeState();
         AnalyticsManager::ResetRuntimeState();
         EventAnalyticsSetup::ResetRuntimeState();
     });

@@ -1,5 +1,6 @@
-// The advertising stack's own logger: forwards to the device's log under the tag
-// "Monetization", only while the log switch ("UseLogs") is on.
+// The advertising stack's own logger: forwards to the device's log (here the engine
+// log, as "[Monetization] message") only while the log switch ("UseLogs", or the
+// --logs flag) is on.
 //
 // Usage:
 //   MonetizationLogger::Log("Initializing Ads v3.0.0");

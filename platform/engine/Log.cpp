@@ -15,6 +15,7 @@ struct LogState {
     std::vector<LogSink*> sinks;
     std::shared_ptr<spdlog::logger> console;
     bool consoleEnabled = true;
+    bool consoleForced = false;
     LogLevel consoleLevel = LogLevel::Info;
 
     LogState() {
@@ -37,7 +38,7 @@ void Write(LogLevel level, std::string_view text) {
     LogState& s = State();
     std::lock_guard lock(s.mutex);
     for (LogSink* sink : s.sinks) sink->Write(level, text);
-    if (s.consoleEnabled && level >= s.consoleLevel) {
+    if ((s.consoleEnabled || s.consoleForced) && level >= s.consoleLevel) {
         switch (level) {
         case LogLevel::Info: s.console->info("{}", text); break;
         case LogLevel::Warning: s.console->warn("{}", text); break;
@@ -72,6 +73,24 @@ void SetConsoleEnabled(bool enabled) {
     LogState& s = State();
     std::lock_guard lock(s.mutex);
     s.consoleEnabled = enabled;
+}
+
+bool IsConsoleEnabled() {
+    LogState& s = State();
+    std::lock_guard lock(s.mutex);
+    return s.consoleEnabled;
+}
+
+void ForceConsoleOn(bool forced) {
+    LogState& s = State();
+    std::lock_guard lock(s.mutex);
+    s.consoleForced = forced;
+}
+
+bool IsConsoleForcedOn() {
+    LogState& s = State();
+    std::lock_guard lock(s.mutex);
+    return s.consoleForced;
 }
 
 } // namespace Log

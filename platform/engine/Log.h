@@ -6,8 +6,10 @@
 //   ... EXPECT_TRUE(sink.Contains("Not Found!"));
 //
 // Contract: writing is thread-safe (engine workers may log); sinks are called
-// synchronously, under one lock, in the order they were added. The console
-// (spdlog, stderr) is on by default and can be quietened.
+// synchronously, under one lock, in the order they were added, whatever the console
+// does. The console (spdlog, stderr) is on by default and can be switched off (the
+// game's log switch does so); ForceConsoleOn (a developer's command-line flag) keeps
+// it printing however it is switched.
 #pragma once
 
 #include <cstddef>
@@ -60,7 +62,13 @@ void RemoveSink(LogSink* sink);
 
 // Console output below this level is dropped (the sinks still see everything).
 void SetConsoleLevel(LogLevel minimum);
+// The console switch; the sinks see every record either way.
 void SetConsoleEnabled(bool enabled);
+bool IsConsoleEnabled();
+// While forced on, the console prints whatever SetConsoleEnabled says (the level
+// still applies). Off by default.
+void ForceConsoleOn(bool forced);
+bool IsConsoleForcedOn();
 } // namespace Log
 
 } // namespace rw

@@ -145,7 +145,10 @@ TEST_F(AdNetworkAdaptersTest, AdvertisingIdNeverReachesTheLogsInTheClear) {
     StartAdapters(manager);
     const auto id = AdsManager::GetAdvertisingID();
     ASSERT_TRUE(id);
-    for (const auto& r : log.Records()) EXPECT_EQ(r.text.find(*id), std::string::npos) << r.text;
+    for (const auto& r : log.Records()) {
+        EXPECT_EQ(r.text.find(*id), std::string::npos) << r.text;
+        EXPECT_EQ(r.text.find(svc::Redact(*id)), std::string::npos) << r.text;  // nor its hash
+    }
     for (const auto& e : svc::EventLog::Recent()) EXPECT_EQ(e.ToJsonLine().find(*id), std::string::npos);
     Options([](svc::ServiceOptions& o) { o.device.advertisingIdAvailable = false; });
     EXPECT_FALSE(AdsManager::GetAdvertisingID());

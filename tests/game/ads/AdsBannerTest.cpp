@@ -300,7 +300,7 @@ TEST_F(AdsAppOpenTest, FamilyAppsNeverShowAppOpenAds) {
               svc::TagForUnderAgeOfConsent::True);
 }
 
-TEST_F(AdsAppOpenTest, ShowWithNothingLoadedRequestsOnceAndAFailedShowRestoresBanners) {
+TEST_F(AdsAppOpenTest, ShowWithNothingLoadedRequestsOnceAndAFailedShowLeavesBannersHidden) {
     Options([](svc::ServiceOptions& o) { o.network.appOpen.failNextLoads = 1; });
     manager = MakeStack(false);
     StartAdapters(manager);  // the first app-open load fails
@@ -321,6 +321,14 @@ TEST_F(AdsAppOpenTest, ShowWithNothingLoadedRequestsOnceAndAFailedShowRestoresBa
     EXPECT_EQ(AppOpenShows(), 1u);
     EXPECT_FALSE(manager->Admob->appOpenAd);
     EXPECT_FALSE(manager->Admob->m_IsShowingAppOpenAd);
+    // The banners hidden for the ad stay hidden, and no new app-open ad is asked for.
+    Seconds(0.5f);
+    EXPECT_FALSE(NetworkBannerOnScreen());
+    EXPECT_FALSE(manager->BannerStatus);
+    EXPECT_EQ(Count("AdNetwork", "AppOpen.Load"), 2u);
+    // The game's next ShowBanner brings it back.
+    manager->ShowBanner();
+    Seconds(0.3f);
     EXPECT_TRUE(NetworkBannerOnScreen());
 }
 

@@ -135,6 +135,52 @@ TEST_F(AdsFullScreenTest, RewardedWithNothingReadyShowsNothingAndRequestsBothSid
     EXPECT_EQ(manager->InterstitialType(), AdFormat::Interstitial);
 }
 
+struct ShowFailureCase {
+    const char* name;
+    bool mediation;      // which side serves (and fails)
+    bool rewardedVideo;  // a rewarded video, else the rewarded interstitial fallback
+};
+
+class RewardShowFailureTest : public AdsFullScreenTest, public ::testing::WithParamInterface<ShowFailureCase> {};
+
+TEST_P(RewardShowFailureTest, AnAdThatFailsToShowDropsItsReward) {
+    const ShowFailureCase& c = GetParam();
+    if (!c.rewardedVideo) NoFill(true, true, false, true);  // no rewarded video anywhere
+    Ready(c.mediation);
+    Options([&](svc::ServiceOptions& o) {
+        svc::FormatOptions& side = c.mediation ? (c.rewardedVideo ? o.mediation.rewarded : o.mediation.interstitial)
+                                               : (c.rewardedVideo ? o.network.rewarded : o.network.interstitial);
+        side.failNextShows = 1;
+    });
+    int rewards = 0;
+    manager->ShowRewarded([&] { ++rewards; }, "DoubleReward");
+    Seconds(0.2f);
+    ASSERT_FALSE(AdOnScreen());
+    EXPECT_FALSE(manager->OnRewardComplete);
+    EXPECT_EQ(manager->InterstitialType(), AdFormat::Interstitial);
+
+    // A later interstitial from the unpaced core neither pays the dropped reward nor
+    // counts as a rewarded one.
+    if (manager->Applovin) manager->Applovin->HasInterstitial(true);
+    manager->Admob->HasInterstitial(true);
+    Seconds(0.5f);
+    manager->ResetInterstitialTime();
+    manager->ShowInterstitial();
+    Seconds(0.1f);
+    ASSERT_TRUE(AdOnScreen());
+    ASSERT_TRUE(CloseAd());
+    Seconds(0.3f);
+    EXPECT_EQ(rewards, 0);
+    for (const auto& data : CustomEvents("Placements")) EXPECT_EQ(data.find("RewardedInt"), std::string::npos) << data;
+}
+
+INSTANTIATE_TEST_SUITE_P(Sides, RewardShowFailureTest,
+                         ::testing::Values(ShowFailureCase{"NetworkInterstitial", false, false},
+                                           ShowFailureCase{"MediationInterstitial", true, false},
+                                           ShowFailureCase{"NetworkRewarded", false, true},
+                                           ShowFailureCase{"MediationRewarded", true, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(AdsFullScreenTest, RewardRunsOnTheMainThreadAtLeastATenthOfASecondLater) {
     Ready();
     const std::thread::id mainThread = std::this_thread::get_id();

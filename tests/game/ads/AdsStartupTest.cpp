@@ -188,6 +188,48 @@ INSTANTIATE_TEST_SUITE_P(
                     false}),
     [](const auto& info) { return std::string(info.param.name); });
 
+struct LateSwitchCase {
+    const char* name;
+    bool atStart;    // UseConsentTimeout when the consent routine starts
+    bool atTimeOut;  // ... after a remote change while it waits
+};
+
+class ConsentTimeoutSwitchTest : public AdsStartupTest, public ::testing::WithParamInterface<LateSwitchCase> {};
+
+TEST_P(ConsentTimeoutSwitchTest, TheSettingInForceAtTheTimeOutDecides) {
+    const LateSwitchCase& c = GetParam();
+    Options([](svc::ServiceOptions& o) { o.consent.geography = svc::DebugGeography::EEA; });
+    AdsRemoteSettings remote;
+    remote.UseConsentTimeout = c.atStart;
+    AdsManager::RemoteSettings(remote);
+    Options([&](svc::ServiceOptions& o) { o.remoteConfig.values = {{"AdsSettings", nlohmann::json::parse(remote.ToJson())}}; });
+
+    AdsManager* m = MakeStack();
+    m->Initialize_AdNetworks();
+    Seconds(1.0f + 6.0f);  // half-way to the 12 s time-out, nobody answers the form
+    ASSERT_TRUE(m->IsGatheringConsent());
+    remote.UseConsentTimeout = c.atTimeOut;
+    AdsManager::RemoteSettings(remote);  // as a later fetch delivers it
+    Seconds(6.5f);
+
+    std::vector<std::string> consentEvents;
+    for (const std::string& data : CustomEvents("Extras"))
+        if (data.rfind(R"({"Consent")", 0) == 0) consentEvents.push_back(data);
+    if (c.atTimeOut) {
+        EXPECT_FALSE(m->IsGatheringConsent());
+        EXPECT_TRUE(consentEvents.empty());
+        EXPECT_FALSE(AdmobConsentController::isPersonalized());
+    } else {
+        EXPECT_TRUE(m->IsGatheringConsent());
+        EXPECT_EQ(consentEvents, std::vector<std::string>{R"({"Consent":{"Timeout":"12s"}})"});
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Changes, ConsentTimeoutSwitchTest,
+                         ::testing::Values(LateSwitchCase{"TurnedOn", false, true},
+                                           LateSwitchCase{"TurnedOff", true, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(AdsStartupTest, TimeOutUsesUnscaledTimeAndALateAnswerStillCounts) {
     Options([](svc::ServiceOptions& o) { o.consent.geography = svc::DebugGeography::EEA; });
     AdsManager* m = MakeStack();

@@ -33,7 +33,7 @@ TEST_P(PurposeCheckTest, ReadsTheSevenPurposesThatPersonalizedAdsNeed) {
     m->ConsentSettings->CheckPurposeConsent();
     EXPECT_EQ(AdmobConsentController::isPersonalized(), c.personalized);
     EXPECT_EQ(AdmobConsentController::isEurArea(), c.eurArea);
-    // The purpose text is a consent string: only its hash reaches the log.
+    // The purpose text is a consent string: it never reaches the log.
     if (std::string(c.purposes).size() >= 4) {
         for (const auto& r : log.Records()) {
             EXPECT_EQ(r.text.find(c.purposes), std::string::npos) << r.text;
@@ -64,6 +64,47 @@ INSTANTIATE_TEST_SUITE_P(
                       PurposeCase{"1111111111\xff", 0, false, false},
                       PurposeCase{"true,true,true,true,true", 1, false, true},
                       PurposeCase{"1111111111-", 2, false, false}));
+
+// Ten 0/1 characters are 1,024 possible texts: a hash or a length next to it gives the
+// answer away as surely as the text itself.
+TEST_F(ConsentTest, NothingTakenFromThePurposeTextReachesALog) {
+    AdsManager* m = MakeStack(false);
+    rw::PlayerPrefs::SetInt("IABTCF_gdprApplies", 1);
+    for (const std::string purposes : {"1111110111", "0000000000", "10110111011011", "101"}) {
+        rw::PlayerPrefs::SetString("IABTCF_PurposeConsents", purposes);
+        log.Clear();
+        m->ConsentSettings->CheckPurposeConsent();
+        ASSERT_EQ(log.Records().size(), 1u);
+        const std::string& line = log.Records().front().text;
+        EXPECT_EQ(line, "PurposeConsents = set, gdprApplies = 1");
+        for (const std::string& leak : {purposes, svc::Redact(purposes), std::to_string(purposes.size())})
+            EXPECT_EQ(line.find(leak), std::string::npos) << purposes << ": " << line;
+    }
+    rw::PlayerPrefs::DeleteKey("IABTCF_PurposeConsents");
+    log.Clear();
+    m->ConsentSettings->CheckPurposeConsent();
+    EXPECT_TRUE(log.Contains("PurposeConsents = not set, gdprApplies = 1"));
+}
+
+TEST_F(ConsentTest, AnsweredFormLeavesNoTraceOfItsPurposesInTheGamesLogsOrEvents) {
+    Options([](svc::ServiceOptions& o) { o.consent.geography = svc::DebugGeography::EEA; });
+    AdsManager* m = MakeStack(false);
+    m->Initialize_AdNetworks();
+    Seconds(1.5f);
+    const std::string purposes = "1101101011";
+    ASSERT_TRUE(svc::ConsentService::AnswerFormWithPurposes(purposes));
+    Seconds(8.0f);
+    ASSERT_FALSE(m->IsInitializing());
+    ASSERT_EQ(rw::PlayerPrefs::GetString("IABTCF_PurposeConsents"), purposes);
+    for (const std::string& leak : {purposes, svc::Redact(purposes)}) {
+        for (const auto& r : log.Records()) EXPECT_EQ(r.text.find(leak), std::string::npos) << r.text;
+        // What the game itself sends: custom events and its own logger's lines.
+        for (const auto& e : svc::EventLog::Find("Metrics", "CustomEvent"))
+            EXPECT_EQ(e.ToJsonLine().find(leak), std::string::npos) << e.ToJsonLine();
+        for (const auto& e : svc::EventLog::Find("Device", "ForwardLog"))
+            EXPECT_EQ(e.ToJsonLine().find(leak), std::string::npos) << e.ToJsonLine();
+    }
+}
 
 TEST_F(ConsentTest, CompareStringWithCharsNeedsEqualLengthAndCharacters) {
     EXPECT_TRUE(AdmobConsentController::CompareStringWithChars("101", {'1', '0', '1'}));

@@ -2,8 +2,13 @@
 // no-internet popup in its three modes, and the privacy-policy visit.
 #include "AdsTestSupport.h"
 
+#include <filesystem>
+#include <fstream>
+
 #include "engine/AudioListener.h"
 #include "engine/Resources.h"
+#include "engine/UntrustedInput.h"
+#include "game/ads/AdsConfig.h"
 #include "game/ads/AdConstants.h"
 #include "game/ads/CheckInternetOverTime.h"
 #include "game/ads/MonetizationDebugger.h"
@@ -105,6 +110,87 @@ INSTANTIATE_TEST_SUITE_P(
                       std::string(100000, '[') + std::string(100000, ']'),
                       std::string(R"({"x":")") + std::string(70000, 'a') + "\"}",
                       std::string("{\"ShowInGameAd\":\"\xff\xfe\"}"), std::string("\x00\x01\x02", 3)));
+
+// ---- nesting past the shared limit, wherever the stack reads JSON ----------------------
+
+// {"Future":[[...]],<rest>} nested `depth` levels deep in all (the outer object is one).
+std::string NestedIn(int depth, const std::string& rest = R"("ShowInGameAd":true)") {
+    return R"({"Future":)" + std::string(depth - 1, '[') + std::string(depth - 1, ']') + "," + rest + "}";
+}
+
+std::size_t Warnings(const rw::MemoryLogSink& sink) {
+    std::size_t n = 0;
+    for (const auto& r : sink.Records()) n += r.level == rw::LogLevel::Warning;
+    return n;
+}
+
+TEST_F(RemoteSettingsTest, TooDeepRemoteValueIsRefusedWholeWithOneWarning) {
+    AdsManager* m = MakeStack(false);
+    const AdsRemoteSettings before = AdsManager::RemoteSettings();
+    for (const int depth : {rw::untrusted::kMaxJsonDepth + 1, 30000}) {  // 30000: still under the size cap
+        log.Clear();
+        EXPECT_FALSE(m->RemoteConfig->ParseData(NestedIn(depth))) << depth;
+        EXPECT_EQ(AdsManager::RemoteSettings(), before);
+        EXPECT_EQ(Warnings(log), 1u);
+        EXPECT_TRUE(log.Contains(rw::LogLevel::Warning, "nested too deeply"));
+    }
+    // At the limit the text is an ordinary record with a member nobody reads.
+    EXPECT_TRUE(m->RemoteConfig->ParseData(NestedIn(rw::untrusted::kMaxJsonDepth)));
+    EXPECT_TRUE(AdsManager::RemoteSettings().ShowInGameAd);
+}
+
+TEST_F(RemoteSettingsTest, TooDeepStoredValuesFallBackToTheDefaultsWithOneWarning) {
+    rw::PlayerPrefs::SetString("RemoteValues", NestedIn(rw::untrusted::kMaxJsonDepth + 1, R"("NextInterstitialDelay":25)"));
+    log.Clear();
+    EXPECT_EQ(AdsManager::RemoteSettings(), AdsRemoteSettings{});
+    EXPECT_EQ(Warnings(log), 1u);
+    EXPECT_TRUE(log.Contains(rw::LogLevel::Warning, "\"RemoteValues\" are unusable (the text is nested too deeply)"));
+    EXPECT_EQ(rw::PlayerPrefs::GetString("RemoteValues"), AdsRemoteSettings{}.ToJson());
+}
+
+class AdsConfigDepthTest : public RemoteSettingsTest {
+protected:
+    void TearDown() override {
+        rw::Resources::Unregister(AdsConfig::ResourcePath);
+        rw::Resources::SetAssetRoots(m_roots);
+        rw::Resources::ClearCache();
+        RemoteSettingsTest::TearDown();
+    }
+    std::vector<std::filesystem::path> m_roots = rw::Resources::AssetRoots();
+};
+
+TEST_F(AdsConfigDepthTest, TooDeepAssetIsRefusedWholeWithOneWarning) {
+    const std::string text = NestedIn(rw::untrusted::kMaxJsonDepth + 1, R"("BannerID":"unit-1","AppID":"app-1")");
+    rw::Resources::Register(AdsConfig::ResourcePath,
+                            std::make_shared<rw::JsonAsset>(AdsConfig::ResourcePath, text,
+                                                            nlohmann::ordered_json::parse(text)));
+    log.Clear();
+    AdsManager* m = MakeStack(false);  // the manager and the consent controller both read it
+    EXPECT_TRUE(m->BannerID.empty());
+    EXPECT_TRUE(m->AppID.empty());
+    EXPECT_FALSE(AdsConfig::Load().loaded);
+    EXPECT_EQ(Warnings(log), 1u);
+    EXPECT_TRUE(log.Contains(rw::LogLevel::Warning, "AdsConfig: \"Config/AdsConfig\" nests deeper than 32"));
+}
+
+// The resource loader builds (and copies, recursively) whatever tree the file holds:
+// a deeply nested file must be refused before it gets there.
+TEST_F(AdsConfigDepthTest, AHugelyNestedAssetFileIsRefusedBeforeItIsParsed) {
+    const std::filesystem::path root = std::filesystem::path(::testing::TempDir()) / "ads-config-assets";
+    const std::filesystem::path file = root / "Config" / "AdsConfig.json";
+    std::filesystem::remove_all(root);
+    std::filesystem::create_directories(file.parent_path());
+    std::ofstream(file, std::ios::binary) << NestedIn(100000, R"("BannerID":"unit-1")");
+    rw::Resources::SetAssetRoots({root});
+    rw::Resources::ClearCache();
+    log.Clear();
+    AdsManager* m = MakeStack(false);  // the manager and the consent controller both read it
+    EXPECT_TRUE(m->BannerID.empty());
+    EXPECT_FALSE(AdsConfig::Load().loaded);
+    EXPECT_EQ(Warnings(log), 1u);
+    EXPECT_TRUE(log.Contains(rw::LogLevel::Warning, "AdsConfig.json' nests deeper than 32 levels; it is refused"));
+    std::filesystem::remove_all(root);
+}
 
 TEST_F(RemoteSettingsTest, UnknownMembersAreIgnored) {
     AdsManager* m = MakeStack(false);
