@@ -31,6 +31,10 @@ struct AutoplayOptions {
     float timeLimit = 900.0f;  // seconds of game time before giving up
     std::function<void(const std::string&)> print;  // default: a line on stdout
     bool verbose = false;  // also print what the bot is doing, once a second
+    // A stall: no object gains stallStep percentage points in stallSeconds of game
+    // time while the bot still sees dirt it can reach. It then changes its approach.
+    float stallSeconds = 20.0f;
+    float stallStep = 1.0f;
 };
 
 class Autoplay {

@@ -11,6 +11,11 @@
 #include "engine/Physics.h"
 #include "engine/Runtime.h"
 #include "engine/Transform.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/RectTransform.h"
+#include "game/economy/GunSwitch_InGame.h"
+#include "game/washing/WM_Raycast.h"
 #include "game/gameplay/UIManager.h"
 #include "game/washing/Paint3D_AlphaChannelCounter.h"
 #include "game/washing/Paint3D_ObjectToBeWashed.h"
@@ -99,11 +104,85 @@ bool ReadLevel(LevelView& level, std::string& missing, LevelFinds& finds) {
             gun ? gun->gameObject()->GetComponentInChildren<rw::paint::ParticlePaintHit>() : nullptr);
     }
     c.water = finds.water.Get();
+    if (gun)
+        if (const auto* ray = gun->GetComponent<WM_Raycast>()) c.reach = std::min(ray->m_ParticleLengthByAngle.x, ray->m_ParticleLengthByAngle.y);
+    if (GunSwitch_InGame* gs = GunSwitch_InGame::Instance()) {
+        c.selectedGun = gs->selectedGun;
+        auto shown = [](const rw::Button* b) { return b && b->gameObject()->activeInHierarchy(); };
+        for (size_t i = 0; i < gs->Gundata.size(); ++i)
+            if (rw::Button* b = gs->Gundata[i].GunButton.Get(); shown(b)) c.gunButtons.push_back({b, static_cast<int>(i)});
+        if (shown(gs->Gun1btn.Get())) c.gunButtons.push_back({gs->Gun1btn.Get(), 0});
+        if (shown(gs->Gun2btn.Get())) c.gunButtons.push_back({gs->Gun2btn.Get(), gs->Rect2ndGun});
+    }
     if (!c.joystick || !c.lookPad || !c.sprayButton) {
         missing = "the joystick, look pad or spray button is missing";
         return false;
     }
     return true;
+}
+
+bool SeesPoint(const glm::vec3& eye, const glm::vec3& point, const Paint3D_ObjectToBeWashed* object, float tolerance,
+               float facing, glm::vec3* normal) {
+    const glm::vec3 to = point - eye;
+    const float dist = glm::length(to);
+    if (dist < 1e-3f) return false;
+    rw::RaycastHit hit;
+    if (!rw::Physics::Raycast(eye, to / dist, hit, dist + 0.5f, SightMask())) return false;
+    if (!BelongsTo(hit.collider.Get(), object) || glm::distance(hit.point, point) > tolerance) return false;
+    if (glm::dot(hit.normal, -to / dist) < facing) return false;
+    if (normal) *normal = hit.normal;
+    return true;
+}
+
+void CollectDirt(const LevelView& level, std::vector<DirtSpot>& out) {
+    out.clear();
+    static std::vector<glm::vec3> points;  // reused
+    for (const ObjectView& o : level.objects) {
+        if (o.done || !o.object) continue;
+        o.object->CollectDirtLeft(points, kStride);
+        const glm::vec3 center = CenterOf(o.object);
+        const rw::Ref<Paint3D_ObjectToBeWashed> ref(o.object);
+        for (const glm::vec3& p : points) out.push_back({p, glm::vec3(0.0f), center, ref});
+    }
+}
+
+glm::vec2 WidgetCenter(const rw::Behaviour* widget) {
+    auto* rt = widget ? widget->GetComponent<rw::RectTransform>() : nullptr;
+    return rt ? rt->pixelRect().center() : glm::vec2(0.0f);
+}
+
+float WidgetRadius(const rw::Behaviour* widget) {
+    auto* rt = widget ? widget->GetComponent<rw::RectTransform>() : nullptr;
+    if (!rt) return 50.0f;
+    const rw::UIRect r = rt->pixelRect();
+    return 0.5f * std::min(r.width, r.height);
+}
+
+glm::vec2 PressPoint(const rw::Behaviour* widget) {
+    auto* rt = widget ? widget->GetComponent<rw::RectTransform>() : nullptr;
+    if (!rt) return glm::vec2(0.0f);
+    const rw::UIRect r = rt->pixelRect();
+    auto shows = [&](glm::vec2 p) {
+        for (const rw::GameObject* go = rw::EventSystem::RaycastTop(p); go; ) {
+            if (go == widget->gameObject()) return true;
+            const rw::Transform* parent = go->transform()->parent();
+            go = parent ? parent->gameObject() : nullptr;
+        }
+        return false;
+    };
+    const glm::vec2 middle = r.center();
+    if (shows(middle)) return middle;
+    // Rings out from the middle, so the press stays as central as what shows allows.
+    for (int ring = 1; ring <= 3; ++ring) {
+        for (int i = -ring; i <= ring; ++i) {
+            for (int j = -ring; j <= ring; ++j) {
+                if (std::max(std::abs(i), std::abs(j)) != ring) continue;
+                const glm::vec2 p = middle + glm::vec2(r.width * i, r.height * j) * (0.45f / 3.0f);
+                if (shows(p)) return p;
+            }
+        }
+    }
+    return middle;
 }
 
 bool SpotVisible(const DirtSpot& spot, const glm::vec3& eye) {
