@@ -136,6 +136,7 @@ struct Autoplay::State {
     bool hasSpot = false;
     DirtSpot spot;
     glm::vec3 stand{0.0f};       // where to stand for it (the body's position)
+    glm::vec3 walkTo{0.0f};      // where the bot walks now (the stand, or a way round)
     float spotSince = 0.0f;      // game time the spot was chosen or last lost dirt
     int spotDirt = 0;            // dirt points near it then
     float nextTrace = 0.0f;
@@ -285,29 +286,32 @@ bool Autoplay::State::ChooseSpot(const LevelView& level, glm::vec3 eyePos, glm::
     return false;
 }
 
-// Walks round what stands between the body and the goal: towards the nearest corner
-// of its bounds (with room to pass) that is in the open, else straight on.
+// Walks round what stands between the body and the goal: towards the corner of its
+// bounds (with room to pass) that is in the open and from which the goal is, the
+// shortest way; else the nearest open corner; else straight on.
 glm::vec3 Autoplay::State::WalkTarget(glm::vec3 bodyPos, glm::vec3 goal) const {
-    const glm::vec3 knee = bodyPos + glm::vec3(0.0f, 0.5f, 0.0f);
-    auto blocked = [&](glm::vec3 to, rw::RaycastHit* hit) {
-        glm::vec3 d = Flat(to - bodyPos);
+    const float knee = 0.5f;
+    auto blocked = [&](glm::vec3 from, glm::vec3 to, rw::RaycastHit* hit) {
+        glm::vec3 d = Flat(to - from);
         const float len = glm::length(d);
         if (len < 0.05f) return false;
         rw::RaycastHit h;
-        const bool any = rw::Physics::Raycast(knee, d / len, h, len, ~rw::LayerMask::GetMask({"Player"}));
+        const bool any = rw::Physics::Raycast({from.x, bodyPos.y + knee, from.z}, d / len, h, len,
+                                              ~rw::LayerMask::GetMask({"Player"}));
         if (hit) *hit = h;
         return any;
     };
     rw::RaycastHit hit;
-    if (!blocked(goal, &hit) || !hit.collider) return goal;
+    if (!blocked(bodyPos, goal, &hit) || !hit.collider) return goal;
     const rw::Bounds b = hit.collider->bounds();
     const glm::vec3 lo = b.min() - glm::vec3(0.8f), hi = b.max() + glm::vec3(0.8f);
     glm::vec3 best = goal;
     float bestLen = 1e30f;
     for (glm::vec3 corner : {glm::vec3(lo.x, 0, lo.z), glm::vec3(lo.x, 0, hi.z), glm::vec3(hi.x, 0, lo.z), glm::vec3(hi.x, 0, hi.z)}) {
         corner.y = bodyPos.y;
-        if (glm::length(Flat(corner - bodyPos)) < 0.3f || blocked(corner, nullptr)) continue;
-        const float len = glm::distance(Flat(corner), Flat(bodyPos)) + glm::distance(Flat(corner), Flat(goal));
+        if (glm::length(Flat(corner - bodyPos)) < 0.3f || blocked(bodyPos, corner, nullptr)) continue;
+        float len = glm::distance(Flat(corner), Flat(bodyPos)) + glm::distance(Flat(corner), Flat(goal));
+        if (blocked(corner, goal, nullptr)) len += 100.0f;  // one more corner after it
         if (len < bestLen) {
             bestLen = len;
             best = corner;
@@ -441,7 +445,8 @@ void Autoplay::State::Step(const LevelView& level) {
     const glm::vec3 right = glm::normalize(glm::cross(glm::vec3(0, 1, 0), fwd)) * (yawSign > 0.0f ? 1.0f : -1.0f);
     const bool arrived = distStand < 0.4f || (inReach && visible && distSpot > 1.0f);
     if (!arrived) {
-        const glm::vec3 toward = Flat(WalkTarget(body->position(), stand) - body->position());
+        walkTo = WalkTarget(body->position(), stand);
+        const glm::vec3 toward = Flat(walkTo - body->position());
         glm::vec2 stick{glm::dot(toward, right), glm::dot(toward, fwd)};
         const float len = glm::length(stick);
         stick = len > 1e-4f ? stick / len * std::min(1.0f, 0.3f + distStand) : glm::vec2(0.0f);
@@ -493,10 +498,10 @@ void Autoplay::State::Step(const LevelView& level) {
         const glm::vec3 b = body->position();
         std::snprintf(buf, sizeof buf,
                       "  bot: spot (%.2f %.2f %.2f) n(%.2f %.2f %.2f) body (%.2f %.2f) stand (%.2f %.2f) dStand %.2f "
-                      "dSpot %.2f vis %d reach %d aim %.1f (yaw %.1f pitch %.1f) off (%.1f %.1f) water %d gun %d",
+                      "dSpot %.2f vis %d reach %d aim %.1f (yaw %.1f pitch %.1f) off (%.1f %.1f) water %d gun %d walk (%.2f %.2f) %s",
                       spot.point.x, spot.point.y, spot.point.z, spot.normal.x, spot.normal.y, spot.normal.z, b.x, b.z,
                       stand.x, stand.z, distStand, distSpot, visible, inReach, aimErr, yawErr, pitchErr, aimOffset.x, aimOffset.y,
-                      c.sprayShowsOn, c.selectedGun);
+                      c.sprayShowsOn, c.selectedGun, walkTo.x, walkTo.z, arrived ? "arrived" : "walking");
         Print(buf);
     }
     // The button toggles the water: keep it running, a tap whenever it shows off.
