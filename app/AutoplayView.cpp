@@ -185,15 +185,6 @@ glm::vec2 PressPoint(const rw::Behaviour* widget) {
     return middle;
 }
 
-bool SpotVisible(const DirtSpot& spot, const glm::vec3& eye) {
-    const glm::vec3 to = spot.point - eye;
-    const float dist = glm::length(to);
-    if (dist < 1e-3f) return true;
-    rw::RaycastHit hit;
-    if (!rw::Physics::Raycast(eye, to / dist, hit, dist + 0.5f, SightMask())) return false;
-    return BelongsTo(hit.collider.Get(), spot.object.Get()) && hit.distance > dist - 0.3f;
-}
-
 int DirtNear(const DirtSpot& spot, float radius) {
     const Paint3D_ObjectToBeWashed* object = spot.object.Get();
     if (!object || object->isCleaned()) return 0;
@@ -203,50 +194,6 @@ int DirtNear(const DirtSpot& spot, float radius) {
     for (const glm::vec3& p : points)
         if (glm::distance(p, spot.point) < radius) ++n;
     return n;
-}
-
-std::vector<DirtSpot> FindDirt(const LevelView& level, const glm::vec3& eye) {
-    struct Candidate {
-        float distance;
-        glm::vec3 point;
-        Paint3D_ObjectToBeWashed* object;
-    };
-    std::vector<Candidate> all;
-    std::vector<glm::vec3> points;
-    for (const ObjectView& o : level.objects) {
-        if (o.done || !o.object) continue;
-        o.object->CollectDirtLeft(points, kStride);
-        for (const glm::vec3& p : points) all.push_back({glm::distance(p, eye), p, o.object});
-    }
-    std::sort(all.begin(), all.end(), [](const Candidate& a, const Candidate& b) { return a.distance < b.distance; });
-
-    std::vector<DirtSpot> seen, hidden;
-    int casts = 0;
-    for (const Candidate& c : all) {
-        DirtSpot s;
-        s.point = c.point;
-        s.object = rw::Ref<Paint3D_ObjectToBeWashed>(c.object);
-        s.objectCenter = CenterOf(c.object);
-        if (casts < 48) {
-            ++casts;
-            rw::RaycastHit hit;
-            const glm::vec3 to = c.point - eye;
-            const float dist = glm::length(to);
-            if (dist > 1e-3f && rw::Physics::Raycast(eye, to / dist, hit, dist + 0.5f, SightMask()) &&
-                BelongsTo(hit.collider.Get(), c.object) && hit.distance > dist - 0.3f) {
-                // Dirt seen edge-on (a roof from below the eaves) takes no water: a
-                // player learns to leave it.
-                if (glm::dot(hit.normal, -to / dist) < 0.35f) continue;
-                s.normal = hit.normal;
-                seen.push_back(s);
-                continue;
-            }
-        }
-        if (hidden.size() < 64) hidden.push_back(s);
-        if (seen.size() >= 8 && hidden.size() >= 16) break;
-    }
-    seen.insert(seen.end(), hidden.begin(), hidden.end());
-    return seen;
 }
 
 } // namespace app

@@ -91,14 +91,10 @@ struct LevelFinds {
 // False (with what is missing) when the scene has no objective, no washable objects
 // or no controls the bot can touch. `level` is refilled (its storage reused).
 bool ReadLevel(LevelView& level, std::string& missing, LevelFinds& finds);
-// Dirt left on the objects that still need washing, nearest to the eye first; the
-// spots the eye can see come before the hidden ones.
-std::vector<DirtSpot> FindDirt(const LevelView& level, const glm::vec3& eye);
-// Dirt points (on the grid FindDirt looks at, twice as fine) within `radius` of the spot.
+// Dirt points (on the grid CollectDirt looks at, twice as fine) within `radius` of the spot.
 int DirtNear(const DirtSpot& spot, float radius);
-bool SpotVisible(const DirtSpot& spot, const glm::vec3& eye);
-// Every dirt point left on the objects that still need washing (the grid FindDirt
-// looks at), in no order; `out` is refilled.
+// Every dirt point left on the objects that still need washing (every 16th texel),
+// in no order; `out` is refilled.
 void CollectDirt(const LevelView& level, std::vector<DirtSpot>& out);
 // Whether the ray from `eye` to `point` meets `object` there (within `tolerance`
 // metres) on a face turned towards the eye (cosine at least `facing`); the face's

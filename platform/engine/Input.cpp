@@ -80,6 +80,8 @@ InputState& S() {
     static InputState s = [] {
         InputState init;
         init.touches.reserve(16);
+        init.injected.reserve(16);
+        init.pending.reserve(32);
         return init;
     }();
     return s;
