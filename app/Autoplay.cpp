@@ -6,13 +6,16 @@
 #include <cmath>
 #include <cstdio>
 #include <iostream>
+#include <unordered_set>
 #include <vector>
 
 #include <glm/glm.hpp>
 
 #include "app/AutoplayView.h"
 #include "engine/Camera.h"
+#include "engine/Collider.h"
 #include "engine/GameObject.h"
+#include "engine/Input.h"
 #include "engine/Layers.h"
 #include "engine/Mathf.h"
 #include "engine/Physics.h"
@@ -23,6 +26,8 @@
 #include "kits/fps/FixedJoystick.h"
 #include "kits/fps/TouchButton.h"
 #include "kits/fps/TouchPad.h"
+#include "engine/ui/Button.h"
+#include "game/washing/Paint3D_ObjectToBeWashed.h"
 #include "kits/paint/ParticlePaintHit.h"
 
 namespace app {
@@ -33,29 +38,22 @@ namespace {
 constexpr int kMoveFinger = 9001;
 constexpr int kLookFinger = 9002;
 constexpr int kSprayFinger = 9003;
+constexpr int kGunFinger = 9004;
 
-// A finger on one widget: down, dragged, up, exactly as a touch screen reports it.
+// A finger on the screen: it touches through the input system, so the event system's
+// hit test decides what it presses (a covered or unreachable widget gets nothing),
+// exactly as for a player's finger. What it does after a frame is seen in the next.
 class Finger {
 public:
     explicit Finger(int id) : m_id(id) {}
 
-    void Hold(rw::fps::TouchWidget* widget, glm::vec2 position) {
-        if (!widget) return;
-        if (m_widget.Get() != widget) Lift();
-        rw::PointerEventData e;
-        e.pointerId = m_id;
-        e.position = position;
-        e.delta = m_down ? position - m_position : glm::vec2(0.0f);
-        e.pressPosition = m_down ? m_press : position;
-        e.pointerPress = rw::Ref<rw::GameObject>(widget->gameObject());
+    // Puts the finger down at `position`, or drags it there while it is down.
+    void Hold(glm::vec2 position) {
         if (!m_down) {
-            m_press = position;
-            widget->OnPointerDown(e);
+            rw::InputFeed::InjectTouch(m_id, rw::TouchPhase::Began, position);
             m_down = true;
-            m_widget = rw::Ref<rw::fps::TouchWidget>(widget);
         } else if (position != m_position) {
-            e.dragging = true;
-            if (auto* drag = dynamic_cast<rw::IDragHandler*>(widget)) drag->OnDrag(e);
+            rw::InputFeed::InjectTouch(m_id, rw::TouchPhase::Moved, position);
         }
         m_position = position;
     }
@@ -63,15 +61,15 @@ public:
     void Lift() {
         if (!m_down) return;
         m_down = false;
-        rw::fps::TouchWidget* widget = m_widget.Get();
-        m_widget = {};
-        if (!widget) return;
-        rw::PointerEventData e;
-        e.pointerId = m_id;
-        e.position = m_position;
-        e.pressPosition = m_press;
-        e.pointerPress = rw::Ref<rw::GameObject>(widget->gameObject());
-        widget->OnPointerUp(e);
+        rw::InputFeed::InjectTouch(m_id, rw::TouchPhase::Ended, m_position);
+    }
+
+    // Down and up within one frame.
+    void Tap(glm::vec2 position) {
+        Lift();
+        rw::InputFeed::InjectTouch(m_id, rw::TouchPhase::Began, position);
+        rw::InputFeed::InjectTouch(m_id, rw::TouchPhase::Ended, position);
+        m_position = position;
     }
 
     bool down() const { return m_down; }
@@ -80,21 +78,8 @@ public:
 private:
     int m_id;
     bool m_down = false;
-    glm::vec2 m_position{0.0f}, m_press{0.0f};
-    rw::Ref<rw::fps::TouchWidget> m_widget;
+    glm::vec2 m_position{0.0f};
 };
-
-glm::vec2 CenterOf(rw::Behaviour* widget) {
-    auto* rt = widget ? widget->GetComponent<rw::RectTransform>() : nullptr;
-    return rt ? rt->pixelRect().center() : glm::vec2(0.0f);
-}
-
-float RadiusOf(rw::Behaviour* widget) {
-    auto* rt = widget ? widget->GetComponent<rw::RectTransform>() : nullptr;
-    if (!rt) return 50.0f;
-    const rw::UIRect r = rt->pixelRect();
-    return 0.5f * std::min(r.width, r.height);
-}
 
 float WrapDegrees(float a) {
     while (a > 180.0f) a -= 360.0f;
@@ -112,11 +97,34 @@ float Elevation(glm::vec3 d) {
 
 // ==== the bot's state ================================================================
 
+namespace {
+
+// A dirt point as a key (centimetres), to remember points the bot cannot reach.
+uint64_t PointKey(glm::vec3 p) {
+    auto q = [](float v) { return static_cast<uint64_t>(static_cast<int64_t>(std::lround(v * 100.0f)) & 0x1FFFFF); };
+    return q(p.x) | (q(p.y) << 21) | (q(p.z) << 42);
+}
+
+glm::vec3 Flat(glm::vec3 v) { return {v.x, 0.0f, v.z}; }
+
+glm::vec3 Turned(glm::vec3 d, float degrees) {
+    const float a = glm::radians(degrees), c = std::cos(a), s = std::sin(a);
+    return {d.x * c + d.z * s, 0.0f, -d.x * s + d.z * c};
+}
+
+// How far from a spot the bot stands, as a share of the gun's reach, per approach.
+constexpr float kStandShares[] = {0.55f, 0.35f, 0.8f};
+// Spots looked at, at most, when choosing one (each a few ray casts per side).
+constexpr int kMaxPlans = 160;
+
+} // namespace
+
 struct Autoplay::State {
     AutoplayOptions options;
-    Finger move{kMoveFinger}, look{kLookFinger}, spray{kSprayFinger};
+    Finger move{kMoveFinger}, look{kLookFinger}, spray{kSprayFinger}, gunFinger{kGunFinger};
     LevelView level;   // refilled each frame
     LevelFinds finds;  // what the scene held last time
+    std::vector<DirtSpot> dirt;  // scratch for choosing a spot
 
     bool done = false;
     int code = 1;
@@ -127,16 +135,31 @@ struct Autoplay::State {
     // The spot being washed and how the approach to it goes.
     bool hasSpot = false;
     DirtSpot spot;
+    glm::vec3 stand{0.0f};       // where to stand for it (the body's position)
+    glm::vec3 walkTo{0.0f};      // where the bot walks now (the stand, or a way round)
     float spotSince = 0.0f;      // game time the spot was chosen or last lost dirt
     int spotDirt = 0;            // dirt points near it then
     float nextTrace = 0.0f;
     uint64_t lastWaterHits = 0;
     glm::vec2 aimOffset{0.0f};  // degrees the water lands right of and above the crosshair
     float lastTap = -10.0f;      // game time of the latest tap on the spray button
+    glm::vec2 padAnchor{0.0f};   // where the look finger goes down
     glm::vec3 lastBodyPos{0.0f};
     float stuckFor = 0.0f;
-    std::vector<DirtSpot> skipped;  // spots that could not be reached lately
+    std::vector<DirtSpot> skipped;  // spots that could not be washed lately
     float skippedUntil = 0.0f;
+    std::unordered_set<uint64_t> unreachable;  // no place to stand and see them, this approach
+    float nothingSince = -1.0f;  // game time since which no spot could be chosen
+
+    // Stalls: the approach (stand distance, gun, which part of the level) changes when
+    // no object has gained stallStep points for stallSeconds.
+    std::vector<float> marks;  // each object's percentage at the last progress
+    float progressAt = 0.0f;
+    int stalls = 0;
+    int standShare = 0;
+    bool farFirst = false;     // the next spot: the farthest reachable one
+    int wantGun = -1;          // a gun button was tapped for this gun
+    float gunTapAt = 0.0f;
 
     // How the look pad turns the view, measured from the engine's rotation convention
     // once: +1 when a positive yaw turns the heading up.
@@ -151,6 +174,7 @@ struct Autoplay::State {
         move.Lift();
         look.Lift();
         spray.Lift();
+        gunFinger.Lift();
         done = true;
         code = exitCode;
         why = std::move(reason);
@@ -168,14 +192,194 @@ struct Autoplay::State {
         Print(line + buf);
     }
 
-    bool Skipped(const DirtSpot& s) const {
+    bool Skipped(const glm::vec3& p) const {
         for (const auto& k : skipped)
-            if (glm::distance(k.point, s.point) < 0.3f) return true;
+            if (glm::distance(k.point, p) < 0.3f) return true;
         return false;
     }
 
+    void Skip(const DirtSpot& s, float now) {
+        skipped.push_back(s);
+        skippedUntil = now + 60.0f;
+        hasSpot = false;
+    }
+
+    float StandOff(const Controls& c) const {
+        return std::clamp(std::max(1.0f, c.reach) * kStandShares[standShare], 1.0f, 4.5f);
+    }
+
+    bool PlanStand(const DirtSpot& s, const Controls& c, glm::vec3 eyePos, glm::vec3 bodyPos, glm::vec3& standOut,
+                   glm::vec3& normalOut) const;
+    bool ChooseSpot(const LevelView& level, glm::vec3 eyePos, glm::vec3 bodyPos, float now);
+    glm::vec3 WalkTarget(glm::vec3 bodyPos, glm::vec3 goal) const;
+    void WatchProgress(const LevelView& level, float now);
+    void ChangeApproach(const LevelView& level, float now, const char* why);
     void Step(const LevelView& level);
 };
+
+// ==== choosing where to wash ==========================================================
+
+// A place to stand for a spot: beside it, standOff away, where the eye sees the spot
+// on a face turned towards it and the ground is under the feet. The sides nearest the
+// bot are tried first.
+bool Autoplay::State::PlanStand(const DirtSpot& s, const Controls& c, glm::vec3 eyePos, glm::vec3 bodyPos,
+                                glm::vec3& standOut, glm::vec3& normalOut) const {
+    const Paint3D_ObjectToBeWashed* object = s.object.Get();
+    if (!object) return false;
+    const float eyeHeight = eyePos.y - bodyPos.y;
+    const float standOff = StandOff(c);
+    glm::vec3 base = Flat(eyePos - s.point);
+    if (glm::length(base) < 0.1f) base = Flat(s.point - s.objectCenter);
+    base = glm::length(base) > 1e-3f ? glm::normalize(base) : glm::vec3(0, 0, 1);
+    for (float turn : {0.0f, 45.0f, -45.0f, 90.0f, -90.0f, 135.0f, -135.0f, 180.0f}) {
+        const glm::vec3 d = Turned(base, turn);
+        glm::vec3 feet = s.point + d * standOff;
+        feet.y = bodyPos.y;
+        const glm::vec3 eye = feet + glm::vec3(0.0f, eyeHeight, 0.0f);
+        if (!SeesPoint(eye, s.point, object, 0.12f, 0.45f, &normalOut)) continue;
+        rw::RaycastHit ground;
+        if (!rw::Physics::Raycast(eye, {0, -1, 0}, ground, eyeHeight + 0.5f, ~rw::LayerMask::GetMask({"Player"})) ||
+            ground.point.y > bodyPos.y + 0.3f)
+            continue;  // on top of something, or over nothing
+        standOut = feet;
+        return true;
+    }
+    return false;
+}
+
+bool Autoplay::State::ChooseSpot(const LevelView& level, glm::vec3 eyePos, glm::vec3 bodyPos, float now) {
+    CollectDirt(level, dirt);
+    if (dirt.empty()) return false;
+    const glm::vec3 from = farFirst && hasSpot ? stand : eyePos;
+    const float sign = farFirst ? -1.0f : 1.0f;
+    std::sort(dirt.begin(), dirt.end(), [&](const DirtSpot& a, const DirtSpot& b) {
+        return sign * glm::distance(a.point, from) < sign * glm::distance(b.point, from);
+    });
+    farFirst = false;
+    for (int pass = 0; pass < 2; ++pass) {
+        int planned = 0;
+        bool anySkipped = false;
+        for (const DirtSpot& s : dirt) {
+            if (unreachable.count(PointKey(s.point))) continue;
+            if (Skipped(s.point)) {
+                anySkipped = true;
+                continue;
+            }
+            if (++planned > kMaxPlans) break;
+            glm::vec3 feet, normal;
+            if (!PlanStand(s, level.controls, eyePos, bodyPos, feet, normal)) {
+                unreachable.insert(PointKey(s.point));
+                continue;
+            }
+            spot = s;
+            spot.normal = normal;
+            stand = feet;
+            hasSpot = true;
+            spotSince = now;
+            spotDirt = DirtNear(spot, 0.2f);
+            stuckFor = 0.0f;
+            return true;
+        }
+        if (!anySkipped) break;
+        skipped.clear();  // everything reachable was skipped: try them all again
+    }
+    return false;
+}
+
+// Walks round what stands between the body and the goal: towards the corner of its
+// bounds (with room to pass) that is in the open and from which the goal is, the
+// shortest way; else the nearest open corner; else straight on.
+glm::vec3 Autoplay::State::WalkTarget(glm::vec3 bodyPos, glm::vec3 goal) const {
+    const float knee = 0.5f;
+    auto blocked = [&](glm::vec3 from, glm::vec3 to, rw::RaycastHit* hit) {
+        glm::vec3 d = Flat(to - from);
+        const float len = glm::length(d);
+        if (len < 0.05f) return false;
+        rw::RaycastHit h;
+        const bool any = rw::Physics::Raycast({from.x, bodyPos.y + knee, from.z}, d / len, h, len,
+                                              ~rw::LayerMask::GetMask({"Player"}));
+        if (hit) *hit = h;
+        return any;
+    };
+    rw::RaycastHit hit;
+    if (!blocked(bodyPos, goal, &hit) || !hit.collider) return goal;
+    const rw::Bounds b = hit.collider->bounds();
+    const glm::vec3 lo = b.min() - glm::vec3(0.8f), hi = b.max() + glm::vec3(0.8f);
+    glm::vec3 best = goal;
+    float bestLen = 1e30f;
+    for (glm::vec3 corner : {glm::vec3(lo.x, 0, lo.z), glm::vec3(lo.x, 0, hi.z), glm::vec3(hi.x, 0, lo.z), glm::vec3(hi.x, 0, hi.z)}) {
+        corner.y = bodyPos.y;
+        if (glm::length(Flat(corner - bodyPos)) < 0.3f || blocked(bodyPos, corner, nullptr)) continue;
+        float len = glm::distance(Flat(corner), Flat(bodyPos)) + glm::distance(Flat(corner), Flat(goal));
+        if (blocked(corner, goal, nullptr)) len += 100.0f;  // one more corner after it
+        if (len < bestLen) {
+            bestLen = len;
+            best = corner;
+        }
+    }
+    return best;
+}
+
+// ==== stalls ==========================================================================
+
+void Autoplay::State::WatchProgress(const LevelView& level, float now) {
+    bool gained = marks.size() != level.objects.size();
+    for (size_t i = 0; !gained && i < marks.size(); ++i) gained = level.objects[i].percent >= marks[i] + options.stallStep;
+    if (gained) {
+        marks.clear();
+        for (const ObjectView& o : level.objects) marks.push_back(o.percent);
+        progressAt = now;
+        return;
+    }
+    // No progress with dirt the bot can reach: the way it washes does not work here.
+    if (hasSpot && now - progressAt > options.stallSeconds) ChangeApproach(level, now, "no object gained ground");
+}
+
+// Another part of the level first, then another distance, then another gun, in turn.
+void Autoplay::State::ChangeApproach(const LevelView& level, float now, const char* reason) {
+    const Controls& c = level.controls;
+    progressAt = now;
+    ++stalls;
+    std::string what;
+    switch (stalls % 3) {
+    case 1:
+        if (hasSpot) skipped.push_back(spot);
+        skippedUntil = now + 60.0f;
+        farFirst = true;
+        what = "another part of the level";
+        break;
+    case 2:
+        standShare = (standShare + 1) % static_cast<int>(std::size(kStandShares));
+        unreachable.clear();
+        skipped.clear();
+        what = "standing at " + std::to_string(static_cast<int>(std::lround(kStandShares[standShare] * 100.0f))) +
+               " % of the reach";
+        break;
+    default: {
+        // The next gun the switch shows after the one held.
+        const GunButtonView* next = nullptr;
+        for (const GunButtonView& g : c.gunButtons)
+            if (g.gun > c.selectedGun && (!next || g.gun < next->gun)) next = &g;
+        for (const GunButtonView& g : c.gunButtons)
+            if (!next && g.gun != c.selectedGun && (!next || g.gun < next->gun)) next = &g;
+        if (!next) {
+            what = "(no other gun to switch to)";
+            break;
+        }
+        gunFinger.Tap(PressPoint(next->button));
+        wantGun = next->gun;
+        gunTapAt = now;
+        unreachable.clear();
+        skipped.clear();
+        what = "gun " + std::to_string(next->gun);
+        break;
+    }
+    }
+    hasSpot = false;
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "autoplay t=%.0fs: %s for %.0f s; trying ", now, reason, options.stallSeconds);
+    Print(buf + what);
+}
 
 // ==== one frame =======================================================================
 
@@ -191,98 +395,66 @@ void Autoplay::State::Step(const LevelView& level) {
         yawSign = turned.x > 0.0f ? 1.0f : -1.0f;
         const glm::vec3 tilted = rw::Quat::Euler(30.0f, 0.0f, 0.0f) * glm::vec3(0, 0, 1);
         pitchSign = tilted.y > 0.0f ? 1.0f : -1.0f;  // +1: a positive pitch looks up
+        progressAt = now;
     }
     if (now > skippedUntil) skipped.clear();
+    if (wantGun >= 0 && (c.selectedGun == wantGun || now - gunTapAt > 1.0f)) {
+        if (c.selectedGun == wantGun) {
+            aimOffset = glm::vec2(0.0f);  // another gun throws its water elsewhere
+        } else if (options.verbose) {
+            Print("  bot: the gun switch did not take the press");
+        }
+        wantGun = -1;
+    }
+    WatchProgress(level, now);
 
-    // Choose a spot: the current one while it still holds dirt, else the nearest
-    // visible dirt on an object that still needs washing. A spot is given up (and
-    // left alone for a minute) when nothing near it has washed off for 3 seconds.
+    // The current spot while it still holds dirt. It is given up (and left alone for
+    // a minute) when nothing near it has washed off for 3 seconds.
     int dirtNear = hasSpot ? DirtNear(spot, 0.2f) : 0;
     if (hasSpot && dirtNear < spotDirt) {
         spotDirt = dirtNear;
         spotSince = now;
     }
-    const bool spotTimedOut = hasSpot && now - spotSince > 3.0f;
-    if (hasSpot && (spotTimedOut || dirtNear == 0)) {
-        if (spotTimedOut) {
-            skipped.push_back(spot);
-            skippedUntil = now + 60.0f;
-        }
-        hasSpot = false;
-    }
-    if (!hasSpot) {
-        std::vector<DirtSpot> candidates = FindDirt(level, eye->position());
-        for (const DirtSpot& s : candidates) {
-            if (Skipped(s)) continue;
-            spot = s;
-            hasSpot = true;
-            spotSince = now;
-            spotDirt = DirtNear(spot, 0.2f);
-            stuckFor = 0.0f;
-            break;
-        }
-        if (!hasSpot && !candidates.empty()) {
-            skipped.clear();  // everything left was skipped: try them all again
-            spot = candidates.front();
-            hasSpot = true;
-            spotSince = now;
-            spotDirt = DirtNear(spot, 0.2f);
-        }
-    }
+    if (hasSpot && now - spotSince > 3.0f) Skip(spot, now);
+    else if (hasSpot && dirtNear == 0) hasSpot = false;
+    if (!hasSpot && ChooseSpot(level, eye->position(), body->position(), now)) nothingSince = -1.0f;
     if (!hasSpot) {
         move.Lift();
-        spray.Lift();
+        // Nothing this approach can reach: after a moment, another one.
+        if (nothingSince < 0.0f) nothingSince = now;
+        else if (now - nothingSince > 2.0f) {
+            nothingSince = -1.0f;
+            stalls = std::max(stalls, 1);  // straight to another distance or gun
+            ChangeApproach(level, now, "no dirt within reach");
+        }
         return;
     }
 
-    // Where to stand: back from the spot along its outward normal, on the ground,
-    // comfortably inside the gun's reach.
-    const float reach = std::max(1.0f, c.reach);
-    const float standOff = std::clamp(reach * 0.55f, 1.2f, 4.0f);
-    glm::vec3 out = spot.normal;
-    out.y = 0.0f;
-    if (glm::length(out) < 0.3f) {  // a roof or a floor: back off away from the object's middle
-        out = spot.point - spot.objectCenter;
-        out.y = 0.0f;
-    }
-    if (glm::length(out) < 1e-3f) {
-        out = body->position() - spot.point;
-        out.y = 0.0f;
-    }
-    out = glm::length(out) > 1e-3f ? glm::normalize(out) : glm::vec3(0, 0, 1);
-    glm::vec3 stand = spot.point + out * standOff;
-    stand.y = body->position().y;
-
-    glm::vec3 toStand = stand - body->position();
-    toStand.y = 0.0f;
+    glm::vec3 toStand = Flat(stand - body->position());
     const float distStand = glm::length(toStand);
-
     const glm::vec3 toSpot = spot.point - eye->position();
     const float distSpot = glm::length(toSpot);
+    const float reach = std::max(1.0f, c.reach);
     const bool inReach = distSpot < reach * 0.9f;
-    const bool visible = SpotVisible(spot, eye->position());
+    const bool visible = SeesPoint(eye->position(), spot.point, spot.object.Get(), 0.12f, 0.3f);
 
-    // Walk: the joystick pushed towards the standing point, in the body's frame.
-    glm::vec3 fwd = body->forward();
-    fwd.y = 0.0f;
+    // Walk: the joystick pushed towards the standing point (round what is in the way),
+    // in the body's frame. Stay put while the spot is in reach and in sight.
+    glm::vec3 fwd = Flat(body->forward());
     fwd = glm::length(fwd) > 1e-4f ? glm::normalize(fwd) : glm::vec3(0, 0, 1);
     const glm::vec3 right = glm::normalize(glm::cross(glm::vec3(0, 1, 0), fwd)) * (yawSign > 0.0f ? 1.0f : -1.0f);
-    // Stay put while the spot is in reach and in sight; walk only to get there.
     const bool arrived = distStand < 0.4f || (inReach && visible && distSpot > 1.0f);
     if (!arrived) {
-        glm::vec2 stick{glm::dot(toStand, right), glm::dot(toStand, fwd)};
+        walkTo = WalkTarget(body->position(), stand);
+        const glm::vec3 toward = Flat(walkTo - body->position());
+        glm::vec2 stick{glm::dot(toward, right), glm::dot(toward, fwd)};
         const float len = glm::length(stick);
         stick = len > 1e-4f ? stick / len * std::min(1.0f, 0.3f + distStand) : glm::vec2(0.0f);
-        auto* joystick = c.joystick;
-        move.Hold(joystick, CenterOf(joystick) + stick * RadiusOf(joystick) * 0.98f);
+        move.Hold(WidgetCenter(c.joystick) + stick * WidgetRadius(c.joystick) * 0.98f);
         // Stuck against something: give up on this spot for a while.
-        const float moved = glm::length(glm::vec2(body->position().x - lastBodyPos.x, body->position().z - lastBodyPos.z));
+        const float moved = glm::length(Flat(body->position() - lastBodyPos));
         stuckFor = moved < 0.2f * dt * std::max(1.0f, c.walkSpeed) ? stuckFor + dt : 0.0f;
-        if (stuckFor > 2.5f) {
-            skipped.push_back(spot);
-            skippedUntil = now + 60.0f;
-            hasSpot = false;
-        }
+        if (stuckFor > 2.5f) Skip(spot, now);
     } else {
         move.Lift();
         stuckFor = 0.0f;
@@ -309,18 +481,16 @@ void Autoplay::State::Step(const LevelView& level) {
     // change of pitchErr * pitchSign.
     const float sy = -(pitchSign * pitchErr) * gain / std::max(1e-3f, c.verticalSensitivity);
     glm::vec2 swipe{std::clamp(sx, -60.0f, 60.0f), std::clamp(sy, -60.0f, 60.0f)};
-    auto* pad = c.lookPad;
-    const glm::vec2 padCenter = CenterOf(pad);
-    glm::vec2 at = look.down() ? look.position() + swipe : padCenter;
-    // Keep the finger on the pad: lift and put it down again in the middle when it
+    if (!look.down()) padAnchor = PressPoint(c.lookPad);
+    glm::vec2 at = look.down() ? look.position() + swipe : padAnchor;
+    // Keep the finger on the pad: lift and put it down again where it started when it
     // would run off (a player does the same).
-    if (glm::length(at - padCenter) > RadiusOf(pad) * 0.8f) {
+    if (glm::length(at - padAnchor) > WidgetRadius(c.lookPad) * 0.8f) {
         look.Lift();
-        at = padCenter;
+        at = padAnchor = PressPoint(c.lookPad);
     }
-    look.Hold(pad, at);
+    look.Hold(at);
 
-    // Spray while the spot is under the crosshair and within reach.
     const float aimErr = std::sqrt(yawErr * yawErr + pitchErr * pitchErr);
     if (options.verbose && now >= nextTrace) {
         nextTrace = std::floor(now) + 1.0f;
@@ -328,18 +498,15 @@ void Autoplay::State::Step(const LevelView& level) {
         const glm::vec3 b = body->position();
         std::snprintf(buf, sizeof buf,
                       "  bot: spot (%.2f %.2f %.2f) n(%.2f %.2f %.2f) body (%.2f %.2f) stand (%.2f %.2f) dStand %.2f "
-                      "dSpot %.2f vis %d reach %d aim %.1f (yaw %.1f pitch %.1f) off (%.1f %.1f) water %d stuck %.1f",
+                      "dSpot %.2f vis %d reach %d aim %.1f (yaw %.1f pitch %.1f) off (%.1f %.1f) water %d gun %d walk (%.2f %.2f) %s",
                       spot.point.x, spot.point.y, spot.point.z, spot.normal.x, spot.normal.y, spot.normal.z, b.x, b.z,
                       stand.x, stand.z, distStand, distSpot, visible, inReach, aimErr, yawErr, pitchErr, aimOffset.x, aimOffset.y,
-                      c.sprayShowsOn, stuckFor);
+                      c.sprayShowsOn, c.selectedGun, walkTo.x, walkTo.z, arrived ? "arrived" : "walking");
         Print(buf);
     }
-    // The button toggles the water: keep it running (a tap whenever it shows off), a
-    // tap being a press in one frame and the lift in the next.
-    if (spray.down()) {
-        spray.Lift();
-    } else if (!c.sprayShowsOn && now - lastTap > 0.5f) {
-        spray.Hold(c.sprayButton, CenterOf(c.sprayButton));
+    // The button toggles the water: keep it running, a tap whenever it shows off.
+    if (!c.sprayShowsOn && now - lastTap > 0.5f) {
+        spray.Tap(PressPoint(c.sprayButton));
         lastTap = now;
     }
 }

@@ -11,6 +11,11 @@
 #include "engine/Physics.h"
 #include "engine/Runtime.h"
 #include "engine/Transform.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/RectTransform.h"
+#include "game/economy/GunSwitch_InGame.h"
+#include "game/washing/WM_Raycast.h"
 #include "game/gameplay/UIManager.h"
 #include "game/washing/Paint3D_AlphaChannelCounter.h"
 #include "game/washing/Paint3D_ObjectToBeWashed.h"
@@ -99,6 +104,16 @@ bool ReadLevel(LevelView& level, std::string& missing, LevelFinds& finds) {
             gun ? gun->gameObject()->GetComponentInChildren<rw::paint::ParticlePaintHit>() : nullptr);
     }
     c.water = finds.water.Get();
+    if (gun)
+        if (const auto* ray = gun->GetComponent<WM_Raycast>()) c.reach = std::min(ray->m_ParticleLengthByAngle.x, ray->m_ParticleLengthByAngle.y);
+    if (GunSwitch_InGame* gs = GunSwitch_InGame::Instance()) {
+        c.selectedGun = gs->selectedGun;
+        auto shown = [](const rw::Button* b) { return b && b->gameObject()->activeInHierarchy(); };
+        for (size_t i = 0; i < gs->Gundata.size(); ++i)
+            if (rw::Button* b = gs->Gundata[i].GunButton.Get(); shown(b)) c.gunButtons.push_back({b, static_cast<int>(i)});
+        if (shown(gs->Gun1btn.Get())) c.gunButtons.push_back({gs->Gun1btn.Get(), 0});
+        if (shown(gs->Gun2btn.Get())) c.gunButtons.push_back({gs->Gun2btn.Get(), gs->Rect2ndGun});
+    }
     if (!c.joystick || !c.lookPad || !c.sprayButton) {
         missing = "the joystick, look pad or spray button is missing";
         return false;
@@ -106,13 +121,68 @@ bool ReadLevel(LevelView& level, std::string& missing, LevelFinds& finds) {
     return true;
 }
 
-bool SpotVisible(const DirtSpot& spot, const glm::vec3& eye) {
-    const glm::vec3 to = spot.point - eye;
+bool SeesPoint(const glm::vec3& eye, const glm::vec3& point, const Paint3D_ObjectToBeWashed* object, float tolerance,
+               float facing, glm::vec3* normal) {
+    const glm::vec3 to = point - eye;
     const float dist = glm::length(to);
-    if (dist < 1e-3f) return true;
+    if (dist < 1e-3f) return false;
     rw::RaycastHit hit;
     if (!rw::Physics::Raycast(eye, to / dist, hit, dist + 0.5f, SightMask())) return false;
-    return BelongsTo(hit.collider.Get(), spot.object.Get()) && hit.distance > dist - 0.3f;
+    if (!BelongsTo(hit.collider.Get(), object) || glm::distance(hit.point, point) > tolerance) return false;
+    if (glm::dot(hit.normal, -to / dist) < facing) return false;
+    if (normal) *normal = hit.normal;
+    return true;
+}
+
+void CollectDirt(const LevelView& level, std::vector<DirtSpot>& out) {
+    out.clear();
+    static std::vector<glm::vec3> points;  // reused
+    for (const ObjectView& o : level.objects) {
+        if (o.done || !o.object) continue;
+        o.object->CollectDirtLeft(points, kStride);
+        const glm::vec3 center = CenterOf(o.object);
+        const rw::Ref<Paint3D_ObjectToBeWashed> ref(o.object);
+        for (const glm::vec3& p : points) out.push_back({p, glm::vec3(0.0f), center, ref});
+    }
+}
+
+glm::vec2 WidgetCenter(const rw::Behaviour* widget) {
+    auto* rt = widget ? widget->GetComponent<rw::RectTransform>() : nullptr;
+    return rt ? rt->pixelRect().center() : glm::vec2(0.0f);
+}
+
+float WidgetRadius(const rw::Behaviour* widget) {
+    auto* rt = widget ? widget->GetComponent<rw::RectTransform>() : nullptr;
+    if (!rt) return 50.0f;
+    const rw::UIRect r = rt->pixelRect();
+    return 0.5f * std::min(r.width, r.height);
+}
+
+glm::vec2 PressPoint(const rw::Behaviour* widget) {
+    auto* rt = widget ? widget->GetComponent<rw::RectTransform>() : nullptr;
+    if (!rt) return glm::vec2(0.0f);
+    const rw::UIRect r = rt->pixelRect();
+    auto shows = [&](glm::vec2 p) {
+        for (const rw::GameObject* go = rw::EventSystem::RaycastTop(p); go; ) {
+            if (go == widget->gameObject()) return true;
+            const rw::Transform* parent = go->transform()->parent();
+            go = parent ? parent->gameObject() : nullptr;
+        }
+        return false;
+    };
+    const glm::vec2 middle = r.center();
+    if (shows(middle)) return middle;
+    // Rings out from the middle, so the press stays as central as what shows allows.
+    for (int ring = 1; ring <= 3; ++ring) {
+        for (int i = -ring; i <= ring; ++i) {
+            for (int j = -ring; j <= ring; ++j) {
+                if (std::max(std::abs(i), std::abs(j)) != ring) continue;
+                const glm::vec2 p = middle + glm::vec2(r.width * i, r.height * j) * (0.45f / 3.0f);
+                if (shows(p)) return p;
+            }
+        }
+    }
+    return middle;
 }
 
 int DirtNear(const DirtSpot& spot, float radius) {
@@ -124,50 +194,6 @@ int DirtNear(const DirtSpot& spot, float radius) {
     for (const glm::vec3& p : points)
         if (glm::distance(p, spot.point) < radius) ++n;
     return n;
-}
-
-std::vector<DirtSpot> FindDirt(const LevelView& level, const glm::vec3& eye) {
-    struct Candidate {
-        float distance;
-        glm::vec3 point;
-        Paint3D_ObjectToBeWashed* object;
-    };
-    std::vector<Candidate> all;
-    std::vector<glm::vec3> points;
-    for (const ObjectView& o : level.objects) {
-        if (o.done || !o.object) continue;
-        o.object->CollectDirtLeft(points, kStride);
-        for (const glm::vec3& p : points) all.push_back({glm::distance(p, eye), p, o.object});
-    }
-    std::sort(all.begin(), all.end(), [](const Candidate& a, const Candidate& b) { return a.distance < b.distance; });
-
-    std::vector<DirtSpot> seen, hidden;
-    int casts = 0;
-    for (const Candidate& c : all) {
-        DirtSpot s;
-        s.point = c.point;
-        s.object = rw::Ref<Paint3D_ObjectToBeWashed>(c.object);
-        s.objectCenter = CenterOf(c.object);
-        if (casts < 48) {
-            ++casts;
-            rw::RaycastHit hit;
-            const glm::vec3 to = c.point - eye;
-            const float dist = glm::length(to);
-            if (dist > 1e-3f && rw::Physics::Raycast(eye, to / dist, hit, dist + 0.5f, SightMask()) &&
-                BelongsTo(hit.collider.Get(), c.object) && hit.distance > dist - 0.3f) {
-                // Dirt seen edge-on (a roof from below the eaves) takes no water: a
-                // player learns to leave it.
-                if (glm::dot(hit.normal, -to / dist) < 0.35f) continue;
-                s.normal = hit.normal;
-                seen.push_back(s);
-                continue;
-            }
-        }
-        if (hidden.size() < 64) hidden.push_back(s);
-        if (seen.size() >= 8 && hidden.size() >= 16) break;
-    }
-    seen.insert(seen.end(), hidden.begin(), hidden.end());
-    return seen;
 }
 
 } // namespace app

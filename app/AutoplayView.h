@@ -11,6 +11,8 @@
 #include "engine/Object.h"
 
 namespace rw {
+class Behaviour;
+class Button;
 class Camera;
 class GameObject;
 } // namespace rw
@@ -39,6 +41,12 @@ struct ObjectView {
     Paint3D_ObjectToBeWashed* object = nullptr;
 };
 
+// A gun switch button on screen and the gun a press on it selects.
+struct GunButtonView {
+    rw::Button* button = nullptr;
+    int gun = 0;
+};
+
 struct Controls {
     rw::Camera* camera = nullptr;
     rw::GameObject* body = nullptr;
@@ -48,7 +56,10 @@ struct Controls {
     bool sprayShowsOn = false;  // the spray button shows the water running
     // Where the held gun's water lands, as the splashes show it (none: not seen yet).
     const rw::paint::ParticlePaintHit* water = nullptr;
-    float reach = 3.0f;         // metres the shortest gun's water carries, as a player learns it
+    float reach = 3.0f;         // metres the held gun's water carries tilted, as a player learns it
+    // The gun switch: the buttons shown (pressing one selects its gun) and the gun held.
+    std::vector<GunButtonView> gunButtons;
+    int selectedGun = -1;
     float walkSpeed = 5.0f;
     float horizontalSensitivity = 0.2f;
     float verticalSensitivity = 0.2f;
@@ -80,11 +91,23 @@ struct LevelFinds {
 // False (with what is missing) when the scene has no objective, no washable objects
 // or no controls the bot can touch. `level` is refilled (its storage reused).
 bool ReadLevel(LevelView& level, std::string& missing, LevelFinds& finds);
-// Dirt left on the objects that still need washing, nearest to the eye first; the
-// spots the eye can see come before the hidden ones.
-std::vector<DirtSpot> FindDirt(const LevelView& level, const glm::vec3& eye);
-// Dirt points (on the grid FindDirt looks at, twice as fine) within `radius` of the spot.
+// Dirt points (on the grid CollectDirt looks at, twice as fine) within `radius` of the spot.
 int DirtNear(const DirtSpot& spot, float radius);
-bool SpotVisible(const DirtSpot& spot, const glm::vec3& eye);
+// Every dirt point left on the objects that still need washing (every 16th texel),
+// in no order; `out` is refilled.
+void CollectDirt(const LevelView& level, std::vector<DirtSpot>& out);
+// Whether the ray from `eye` to `point` meets `object` there (within `tolerance`
+// metres) on a face turned towards the eye (cosine at least `facing`); the face's
+// normal in `normal`.
+bool SeesPoint(const glm::vec3& eye, const glm::vec3& point, const Paint3D_ObjectToBeWashed* object, float tolerance,
+               float facing, glm::vec3* normal = nullptr);
+
+// Where a finger goes to press `widget`: the middle of its rectangle on screen, or,
+// when something drawn over it takes presses there, the first point of it that shows
+// (a player presses what they see). With nothing of it showing, the middle: the press
+// then lands on whatever covers it, as a finger's would.
+glm::vec2 PressPoint(const rw::Behaviour* widget);
+glm::vec2 WidgetCenter(const rw::Behaviour* widget);
+float WidgetRadius(const rw::Behaviour* widget);  // half the smaller side, pixels
 
 } // namespace app

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/Log.h"
+#include "engine/Runtime.h"
 
 namespace rw {
 
@@ -61,24 +62,103 @@ struct InputState {
     std::array<float, kPadAxes> axes{};
     float deadZone = 0.15f;
     bool captured = false;
+
+    // Injected touches, kept apart from the device's: their frames are the runtime's,
+    // not the backend's BeginFrame calls.
+    struct Injected {
+        int fingerId;
+        TouchPhase phase;
+        glm::vec2 position;
+        uint64_t frame;  // the frame it was injected in
+    };
+    std::vector<Touch> injected;
+    std::vector<Injected> pending;
+    uint64_t injectedFrame = UINT64_MAX;  // the frame `injected` shows
 };
 
 InputState& S() {
     static InputState s = [] {
         InputState init;
         init.touches.reserve(16);
+        init.injected.reserve(16);
+        init.pending.reserve(32);
         return init;
     }();
     return s;
 }
 
-Touch* FindTouch(int fingerId) {
-    for (Touch& t : S().touches)
+Touch* FindTouch(std::vector<Touch>& touches, int fingerId) {
+    for (Touch& t : touches)
         if (t.fingerId == fingerId) return &t;
     return nullptr;
 }
 
 bool Ended(TouchPhase p) { return p == TouchPhase::Ended || p == TouchPhase::Canceled; }
+
+// Last frame's ends are dropped, the rest read Stationary until they move.
+void EndTouchFrame(std::vector<Touch>& touches) {
+    std::erase_if(touches, [](const Touch& t) { return Ended(t.phase); });
+    for (Touch& t : touches) {
+        t.phase = TouchPhase::Stationary;
+        t.deltaPosition = glm::vec2(0.0f);
+    }
+}
+
+void ApplyTouch(std::vector<Touch>& touches, int fingerId, TouchPhase phase, glm::vec2 position) {
+    Touch* t = FindTouch(touches, fingerId);
+    switch (phase) {
+    case TouchPhase::Began:
+        if (t) {
+            // The finger is still listed: its end was lost, or it lifted and landed
+            // again within one frame. The new press is what matters; start over.
+            *t = Touch{fingerId, position, glm::vec2(0.0f), TouchPhase::Began};
+        } else {
+            touches.push_back(Touch{fingerId, position, glm::vec2(0.0f), TouchPhase::Began});
+        }
+        break;
+    case TouchPhase::Moved:
+    case TouchPhase::Stationary:
+        if (!t) {  // a move with no begin (focus came back mid-touch): treat it as a press
+            touches.push_back(Touch{fingerId, position, glm::vec2(0.0f), TouchPhase::Began});
+            break;
+        }
+        if (Ended(t->phase)) break;
+        t->deltaPosition += position - t->position;
+        t->position = position;
+        if (t->phase != TouchPhase::Began && phase == TouchPhase::Moved) t->phase = TouchPhase::Moved;
+        break;
+    case TouchPhase::Ended:
+    case TouchPhase::Canceled:
+        if (!t || Ended(t->phase)) break;
+        t->deltaPosition += position - t->position;
+        t->position = position;
+        t->phase = phase;
+        break;
+    }
+}
+
+uint64_t CurrentFrame() {
+    Runtime* rt = Runtime::TryCurrent();
+    return rt ? rt->TimeData().frameCount : 0;
+}
+
+// Brings the injected touches to the current frame: once per frame, last frame's
+// phases end and what was injected in an earlier frame lands, in order.
+const std::vector<Touch>& InjectedTouches() {
+    InputState& s = S();
+    const uint64_t frame = CurrentFrame();
+    if (frame == s.injectedFrame) return s.injected;
+    s.injectedFrame = frame;
+    EndTouchFrame(s.injected);
+    size_t kept = 0;
+    for (size_t i = 0; i < s.pending.size(); ++i) {
+        const InputState::Injected& e = s.pending[i];
+        if (e.frame == frame) s.pending[kept++] = e;  // this frame's: seen from the next
+        else ApplyTouch(s.injected, e.fingerId, e.phase, e.position);
+    }
+    s.pending.resize(kept);
+    return s.injected;
+}
 
 // Radial dead zone over a stick's two axes, rescaled so output starts at 0 at its edge.
 glm::vec2 Stick(GamepadAxis x, GamepadAxis y) {
@@ -105,14 +185,16 @@ glm::vec2 mouseDelta() { return S().mouseDelta; }
 float mouseScrollDelta() { return S().scroll; }
 bool mousePresent() { return S().mousePresent; }
 
-int touchCount() { return static_cast<int>(S().touches.size()); }
+int touchCount() { return static_cast<int>(S().touches.size() + InjectedTouches().size()); }
 Touch GetTouch(int index) {
-    if (index < 0 || index >= touchCount()) {
+    const std::vector<Touch>& injected = InjectedTouches();
+    const auto device = static_cast<int>(S().touches.size());
+    if (index < 0 || index >= device + static_cast<int>(injected.size())) {
         Log::Warning("Input::GetTouch(" + std::to_string(index) + "): there are " + std::to_string(touchCount()) +
                      " touches; ask for an index below touchCount()");
         return Touch{};
     }
-    return S().touches[static_cast<size_t>(index)];
+    return index < device ? S().touches[static_cast<size_t>(index)] : injected[static_cast<size_t>(index - device)];
 }
 
 bool gamepadConnected() { return S().padConnected; }
@@ -148,11 +230,7 @@ void BeginFrame() {
     s.pad.EndFrame();
     s.mouseDelta = glm::vec2(0.0f);
     s.scroll = 0.0f;
-    std::erase_if(s.touches, [](const Touch& t) { return Ended(t.phase); });
-    for (Touch& t : s.touches) {
-        t.phase = TouchPhase::Stationary;
-        t.deltaPosition = glm::vec2(0.0f);
-    }
+    EndTouchFrame(s.touches);
 }
 
 void Key(KeyCode key, bool down) { S().keys.Event(static_cast<int>(key), down); }
@@ -171,37 +249,16 @@ void MouseButtonEvent(MouseButton button, bool down) {
 void MouseScroll(float delta) { S().scroll += delta; }
 void MousePresent(bool present) { S().mousePresent = present; }
 
-void TouchEvent(int fingerId, TouchPhase phase, glm::vec2 position) {
-    Touch* t = FindTouch(fingerId);
-    switch (phase) {
-    case TouchPhase::Began:
-        if (t) {
-            // The finger is still listed: its end was lost, or it lifted and landed
-            // again within one frame. The new press is what matters; start over.
-            *t = Touch{fingerId, position, glm::vec2(0.0f), TouchPhase::Began};
-        } else {
-            S().touches.push_back(Touch{fingerId, position, glm::vec2(0.0f), TouchPhase::Began});
-        }
-        break;
-    case TouchPhase::Moved:
-    case TouchPhase::Stationary:
-        if (!t) {  // a move with no begin (focus came back mid-touch): treat it as a press
-            S().touches.push_back(Touch{fingerId, position, glm::vec2(0.0f), TouchPhase::Began});
-            break;
-        }
-        if (Ended(t->phase)) break;
-        t->deltaPosition += position - t->position;
-        t->position = position;
-        if (t->phase != TouchPhase::Began && phase == TouchPhase::Moved) t->phase = TouchPhase::Moved;
-        break;
-    case TouchPhase::Ended:
-    case TouchPhase::Canceled:
-        if (!t || Ended(t->phase)) break;
-        t->deltaPosition += position - t->position;
-        t->position = position;
-        t->phase = phase;
-        break;
+void TouchEvent(int fingerId, TouchPhase phase, glm::vec2 position) { ApplyTouch(S().touches, fingerId, phase, position); }
+
+void InjectTouch(int fingerId, TouchPhase phase, glm::vec2 position) {
+    InputState& s = S();
+    InjectedTouches();  // what is due lands first, so this event waits for the next frame
+    if (s.pending.size() >= 256) {  // nobody reads touches: keep the newest
+        Log::Warning("InputFeed::InjectTouch: 256 events wait for a frame; the oldest are dropped");
+        s.pending.erase(s.pending.begin(), s.pending.begin() + 128);
     }
+    s.pending.push_back({fingerId, phase, position, CurrentFrame()});
 }
 
 void GamepadConnected(bool connected) {
@@ -230,6 +287,9 @@ void Reset() {
     s.mouseDelta = glm::vec2(0.0f);
     s.scroll = 0.0f;
     s.touches.clear();
+    s.injected.clear();
+    s.pending.clear();
+    s.injectedFrame = UINT64_MAX;
 }
 } // namespace InputFeed
 

@@ -23,6 +23,13 @@
 //   up positive, -1..1, and triggers 0..1.
 // - InputFeed::Reset lifts every key, button and touch without Up events; the mouse
 //   position, the capture request and the gamepad's connection stay.
+// - Injected touches (InputFeed::InjectTouch: the autoplay bot, tests) are fingers of
+//   a program's own, read through touchCount/GetTouch after the device's and so
+//   dispatched by the event system like any other: its hit test decides what they
+//   press. An injected event is seen from the next frame on (the runtime's frame
+//   count has moved past the frame it was injected in) whether or not the backend
+//   calls BeginFrame, which headless loops do not; their phases follow the frames by
+//   the same rules as the device's. Give them finger ids no device hands out.
 // - Main thread only.
 #pragma once
 
@@ -100,6 +107,9 @@ void MouseButtonEvent(MouseButton button, bool down);
 void MouseScroll(float delta);
 void MousePresent(bool present);  // a mouse event implies present
 void TouchEvent(int fingerId, TouchPhase phase, glm::vec2 position);
+// A touch of a program's own (see the contract): Began to press at `position`,
+// Moved to drag there, Ended to lift. A tap is Began and Ended in one frame.
+void InjectTouch(int fingerId, TouchPhase phase, glm::vec2 position);
 void GamepadConnected(bool connected);
 void GamepadButtonEvent(GamepadButton button, bool down);
 void GamepadAxisEvent(GamepadAxis axis, float value);  // raw value, dead zone applied inside
