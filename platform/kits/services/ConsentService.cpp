@@ -132,19 +132,16 @@ void RequestConsentInfoUpdate(const ConsentRequestParameters& parameters, Consen
         Log::Error("ConsentService::RequestConsentInfoUpdate: no runtime");
         return;
     }
-    // Test devices are hashed device ids: how many, and whether the emulator marker is
-    // among them; never the ids or anything made from them.
-    std::size_t devices = 0;
-    bool simulator = false;
+    // Test devices are hashed device ids: the emulator marker as it is, every other
+    // entry only as "set", never the id or anything made from it.
+    json devices = json::array();
     if (parameters.debugSettings)
-        for (const auto& id : parameters.debugSettings->testDeviceHashedIds) {
-            ++devices;
-            simulator = simulator || id == kSimulatorDeviceId;
-        }
+        for (const auto& id : parameters.debugSettings->testDeviceHashedIds)
+            devices.push_back(id == kSimulatorDeviceId ? id : Redact(id));
     hub->Record(kService, "call", "RequestConsentInfoUpdate",
                 {{"tagForUnderAgeOfConsent", parameters.tagForUnderAgeOfConsent},
                  {"debugGeography", parameters.debugSettings ? ToString(parameters.debugSettings->geography) : "none"},
-                 {"testDevices", devices}, {"simulatorListed", simulator}});
+                 {"testDevices", devices}});
     ConsentOptions& o = hub->MutableOptions().consent;
     const float latency = hub->Latency(o.updateLatency);
     std::optional<ConsentError> error;

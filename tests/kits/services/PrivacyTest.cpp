@@ -55,7 +55,8 @@ TEST_F(PrivacyTest, NoLogHoldsAConsentStringOrADeviceIdentifierInAnyForm) {
     std::string ring;
     for (const ServiceEvent& e : EventLog::Recent()) ring += e.ToJsonLine() + "\n";
     EXPECT_EQ(EventLog::Last("Consent", "FormAnswered")->fields.value("answer", ""), "accept");
-    EXPECT_EQ(EventLog::Last("Consent", "RequestConsentInfoUpdate")->fields.value("testDevices", 0), 2);
+    EXPECT_EQ(EventLog::Last("Consent", "RequestConsentInfoUpdate")->fields["testDevices"],
+              (nlohmann::json{ConsentService::kSimulatorDeviceId, kRedacted}));
     runtime.reset();
     const std::string file = FileText(kEventLogFileName);
     ASSERT_NE(file.find("FormAnswered"), std::string::npos);
