@@ -203,19 +203,27 @@ bool SameKind(const json& a, const json& b) {
     return a.type() == b.type();
 }
 
+// An option name as it goes into a message: quoted and escaped when it holds control
+// characters (a name from outside must not forge a log line).
+std::string Shown(const std::string& name) {
+    for (unsigned char c : name)
+        if (c < 0x20 || c == 0x7f) return json(name).dump(-1, ' ', false, json::error_handler_t::replace);
+    return name;
+}
+
 // Merges `patch` onto `base` (the full form), refusing unknown members and values of
 // another kind. Free-form members (remote values, nullable ones) take what comes and
 // are checked when read back.
 bool MergeChecked(json& base, const json& patch, const std::string& path, std::string& error) {
     if (!patch.is_object()) {
-        error = (path.empty() ? std::string("options") : path) + ": expected an object";
+        error = (path.empty() ? std::string("options") : Shown(path)) + ": expected an object";
         return false;
     }
     for (auto it = patch.begin(); it != patch.end(); ++it) {
         const std::string key = it.key();
         const std::string sub = path.empty() ? key : path + "." + key;
         if (!base.contains(key)) {
-            error = sub + ": no such option";
+            error = Shown(sub) + ": no such option";
             return false;
         }
         json& target = base[key];
@@ -226,7 +234,7 @@ bool MergeChecked(json& base, const json& patch, const std::string& path, std::s
         } else if (target.is_object()) {
             if (!MergeChecked(target, value, sub, error)) return false;
         } else if (!SameKind(target, value)) {
-            error = sub + ": expected a " + std::string(target.type_name()) + ", got a " + value.type_name();
+            error = Shown(sub) + ": expected a " + std::string(target.type_name()) + ", got a " + value.type_name();
             return false;
         } else {
             target = value;

@@ -216,6 +216,10 @@ TEST_F(OutsideInputTest, ServiceValuesThatAreNotUtf8AreRefusedWithOneClearMessag
     std::string why;
     EXPECT_FALSE(ApplyOptionsJson("{\"consent\":{\"geography\":\"E\xff\"}}", &why));
     EXPECT_EQ(why, "not UTF-8 text");
+    // A name with a control character is quoted and escaped, not a second log line.
+    EXPECT_FALSE(ApplyOptionAssignment("consent.geo\nWARNING forged=1", &why));
+    EXPECT_EQ(why.find('\n'), std::string::npos) << why;
+    EXPECT_NE(why.find("no such option"), std::string::npos) << why;
     // Text beyond ASCII that is UTF-8 is a value like any other.
     EXPECT_TRUE(ApplyOptionAssignment("remoteConfig.values.k=caf\xc3\xa9"));
     for (const rw::LogRecord& r : log.Records()) EXPECT_TRUE(rw::untrusted::IsUtf8(r.text)) << r.text;
