@@ -337,10 +337,10 @@ void SetVerboseLogging(bool enabled) {
 void SetTestDeviceAdvertisingIdentifiers(std::vector<std::string> ids) {
     detail::Hub* hub = detail::Hub::Get();
     if (!hub) return;
-    json redacted = json::array();
-    for (const auto& id : ids) redacted.push_back(Redact(id));
+    // Advertising identifiers: how many were given, nothing made from them.
+    const std::size_t count = ids.size();
     hub->mediation.testDevices = std::move(ids);
-    hub->Record(kService, "call", "SetTestDeviceAdvertisingIdentifiers", {{"ids", redacted}});
+    hub->Record(kService, "call", "SetTestDeviceAdvertisingIdentifiers", {{"count", count}});
 }
 
 void SetIsAgeRestrictedUser(bool value) {

@@ -114,7 +114,7 @@ struct MediationFormatEvents {
 namespace AdMediationService {
 void SetSdkKey(std::string key);
 void SetVerboseLogging(bool enabled);
-void SetTestDeviceAdvertisingIdentifiers(std::vector<std::string> ids);  // recorded redacted
+void SetTestDeviceAdvertisingIdentifiers(std::vector<std::string> ids);  // only their count is recorded
 void SetIsAgeRestrictedUser(bool value);
 void SetHasUserConsent(bool value);
 void InitializeSdk(std::vector<std::string> adUnitIds);

@@ -21,7 +21,7 @@ std::string ConsentFormPanel::BodyText() const {
            "Accept to allow it, or Refuse to see ads that are not personalised.";
 }
 
-void ConsentFormPanel::Open(Kind kind, std::function<void(const std::string&, bool)> answered) {
+void ConsentFormPanel::Open(Kind kind, std::function<void(const std::string&, Choice)> answered) {
     m_kind = kind;
     m_answered = std::move(answered);
     m_open = true;
@@ -30,30 +30,28 @@ void ConsentFormPanel::Open(Kind kind, std::function<void(const std::string&, bo
     RefreshView();
 }
 
-bool ConsentFormPanel::Answer(const std::string& purposes, bool accepted) {
+bool ConsentFormPanel::Answer(const std::string& purposes, Choice choice) {
     if (!m_open) return false;
     m_open = false;
     RefreshView();
     auto answered = std::move(m_answered);
     m_answered = nullptr;
-    if (answered) answered(purposes, accepted);
+    if (answered) answered(purposes, choice);
     return true;
 }
 
 bool ConsentFormPanel::Accept() {
     detail::Hub* hub = detail::Hub::Existing();
-    return Answer(hub ? hub->Options().consent.acceptedPurposes : "1111111111", true);
+    return Answer(hub ? hub->Options().consent.acceptedPurposes : "1111111111", Choice::Accept);
 }
 
 bool ConsentFormPanel::Refuse() {
     detail::Hub* hub = detail::Hub::Existing();
-    return Answer(hub ? hub->Options().consent.refusedPurposes : "0000000000", false);
+    return Answer(hub ? hub->Options().consent.refusedPurposes : "0000000000", Choice::Refuse);
 }
 
 bool ConsentFormPanel::AnswerWithPurposes(const std::string& purposeConsents) {
-    // Accepted when every purpose is granted; a partial answer is recorded as given.
-    const bool all = !purposeConsents.empty() && purposeConsents.find_first_not_of('1') == std::string::npos;
-    return Answer(purposeConsents, all);
+    return Answer(purposeConsents, Choice::Purposes);
 }
 
 void ConsentFormPanel::Update() {

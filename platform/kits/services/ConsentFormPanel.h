@@ -40,12 +40,14 @@ public:
     void OnDestroy() override;
 
     // ---- the consent service ----
-    // `answered(purposes)` runs once with the purpose text chosen.
-    void Open(Kind kind, std::function<void(const std::string& purposes, bool accepted)> answered);
+    // How the form was answered: a button, or an explicit purpose text (tests, tools).
+    enum class Choice { Accept, Refuse, Purposes };
+    // `answered(purposes, choice)` runs once with the purpose text chosen.
+    void Open(Kind kind, std::function<void(const std::string& purposes, Choice choice)> answered);
     void Dismiss();
 
 private:
-    bool Answer(const std::string& purposes, bool accepted);
+    bool Answer(const std::string& purposes, Choice choice);
     void BuildView();
     void DestroyView();
     void RefreshView();
@@ -53,7 +55,7 @@ private:
     bool m_open = false;
     Kind m_kind = Kind::Consent;
     float m_scriptTimer = 0.0f;
-    std::function<void(const std::string&, bool)> m_answered;
+    std::function<void(const std::string&, Choice)> m_answered;
     struct View;
     View* m_view = nullptr;
 };

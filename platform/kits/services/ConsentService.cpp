@@ -76,15 +76,24 @@ bool RegionIsEEA(detail::Hub& hub, const ConsentRequestParameters& p, std::strin
     return false;
 }
 
-void WriteAnswer(detail::Hub& hub, const std::string& purposes, bool accepted, const char* form) {
+const char* ChoiceName(ConsentFormPanel::Choice choice) {
+    switch (choice) {
+    case ConsentFormPanel::Choice::Accept: return "accept";
+    case ConsentFormPanel::Choice::Refuse: return "refuse";
+    default: return "purposes";
+    }
+}
+
+void WriteAnswer(detail::Hub& hub, const std::string& purposes, ConsentFormPanel::Choice choice, const char* form) {
     rw::PlayerPrefs::SetString(ConsentService::kPurposeConsentsKey, purposes);
     rw::PlayerPrefs::SetInt(ConsentService::kGdprAppliesKey, 1);
     rw::PlayerPrefs::SetInt(kObtainedKey, 1);
     rw::PlayerPrefs::Save();
     hub.consent.status = ConsentStatus::Obtained;
+    // The button pressed and that a purpose text was written; nothing read from the
+    // text itself (its hash and its length would give it away).
     hub.Record(kService, "event", "FormAnswered",
-               {{"form", form}, {"answer", accepted ? "accept" : "refuse"}, {"purposeConsents", Redact(purposes)},
-                {"purposes", purposes.size()}});
+               {{"form", form}, {"answer", ChoiceName(choice)}, {"purposeConsents", Redact(purposes)}});
 }
 
 void ShowForm(detail::Hub& hub, ConsentFormPanel::Kind kind, ConsentCompletion completion) {
@@ -105,9 +114,9 @@ void ShowForm(detail::Hub& hub, ConsentFormPanel::Kind kind, ConsentCompletion c
     hub.Post(latency, [hp, kind, form, completion] {
         ConsentFormPanel* panel = hp->ConsentForm();
         hp->Record(kService, "event", "FormShown", {{"form", form}});
-        panel->Open(kind, [hp, form, completion](const std::string& purposes, bool accepted) {
+        panel->Open(kind, [hp, form, completion](const std::string& purposes, ConsentFormPanel::Choice choice) {
             hp->consent.formPending = false;
-            WriteAnswer(*hp, purposes, accepted, form);
+            WriteAnswer(*hp, purposes, choice, form);
             Complete(*hp, completion, std::nullopt, 0.0f);
         });
     });
@@ -123,6 +132,8 @@ void RequestConsentInfoUpdate(const ConsentRequestParameters& parameters, Consen
         Log::Error("ConsentService::RequestConsentInfoUpdate: no runtime");
         return;
     }
+    // Test devices are hashed device ids: the emulator marker as it is, every other
+    // entry only as "set", never the id or anything made from it.
     json devices = json::array();
     if (parameters.debugSettings)
         for (const auto& id : parameters.debugSettings->testDeviceHashedIds)

@@ -36,7 +36,10 @@
 // - An answer writes "IABTCF_PurposeConsents" (one '0'/'1' per purpose, purpose 1 at
 //   index 0: acceptedPurposes or refusedPurposes of the options) and
 //   "IABTCF_gdprApplies" = 1 through rw::PlayerPrefs, saves, and sets Obtained.
-//   The event log records the answer and a Redact() of the purpose text.
+//   The event log records how the form was answered ("accept", "refuse" or
+//   "purposes" for an explicit text) and that a purpose text was set, never the text,
+//   its hash or its length; a request records its test devices as "SIMULATOR" or
+//   Redact() ("(set)"), never an id.
 // - Privacy options are Required in the EEA once the status is known, NotRequired
 //   outside it, Unknown before the first update. ShowPrivacyOptionsForm shows the
 //   same form (answered the same way); when not required it completes with an error.

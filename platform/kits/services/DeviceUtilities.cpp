@@ -6,12 +6,12 @@
 #include <sys/wait.h>
 
 #include <cctype>
-#include <fstream>
 #include <random>
 #include <sstream>
 #include <thread>
 
 #include "engine/DurableFile.h"
+#include "engine/UntrustedInput.h"
 #include "kits/services/ServiceHub.h"
 
 extern char** environ;
@@ -57,6 +57,34 @@ uint64_t Fnv(std::string_view s, uint64_t basis) {
     return h;
 }
 
+constexpr std::size_t kMaxAddressBytes = 2048;
+
+bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
+    if (text.size() < prefix.size()) return false;
+    for (std::size_t i = 0; i < prefix.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(text[i])) != prefix[i]) return false;
+    return true;
+}
+
+// The code point at text[i] of text already checked to be UTF-8; n = its length.
+uint32_t DecodeUtf8(std::string_view text, std::size_t i, std::size_t& n) {
+    const auto b = [&](std::size_t k) { return static_cast<uint32_t>(static_cast<unsigned char>(text[i + k])); };
+    const uint32_t c = b(0);
+    if (c < 0x80) return n = 1, c;
+    if (c < 0xE0) return n = 2, ((c & 0x1F) << 6) | (b(1) & 0x3F);
+    if (c < 0xF0) return n = 3, ((c & 0x0F) << 12) | ((b(1) & 0x3F) << 6) | (b(2) & 0x3F);
+    return n = 4, ((c & 0x07) << 18) | ((b(1) & 0x3F) << 12) | ((b(2) & 0x3F) << 6) | (b(3) & 0x3F);
+}
+
+// Control characters, spaces and marks that do not show: text that would make an
+// address look like another one, or split it where it is displayed.
+bool IsHiddenOrSpace(uint32_t cp) {
+    return (cp >= 0x80 && cp <= 0xA0) || cp == 0xAD || cp == 0x034F || cp == 0x061C || cp == 0x1680 ||
+           (cp >= 0x180B && cp <= 0x180E) || (cp >= 0x2000 && cp <= 0x200F) || (cp >= 0x2028 && cp <= 0x202F) ||
+           (cp >= 0x205F && cp <= 0x206F) || cp == 0x3000 || (cp >= 0xFE00 && cp <= 0xFE0F) || cp == 0xFEFF ||
+           (cp >= 0xFFF0 && cp <= 0xFFFF) || (cp >= 0xE0000 && cp <= 0xE0FFF);
+}
+
 // The address quoted and escaped, so hostile text cannot forge log lines.
 std::string Quoted(std::string_view text) {
     return json(std::string(text)).dump(-1, ' ', true, json::error_handler_t::replace);
@@ -90,20 +118,27 @@ std::string GetAdvertisingIdentifier() {
         d.advertisingIdRead = true;
         const std::filesystem::path file = hub->DataPath(kAdvertisingIdFileName);
         if (hub->FilesOn()) {
-            std::ifstream in(file);
-            std::string text;
-            if (in) std::getline(in, text);
-            if (LooksLikeUuid(text)) d.advertisingId = text;
+            // Never a blocking read: a pipe or device in its place counts as no identifier.
+            std::string what;
+            const rw::untrusted::FileRead read = detail::ReadDataFile(file, 4096, what);
+            if (read.status == rw::untrusted::FileStatus::Ok) {
+                const std::string text = read.text.substr(0, read.text.find('\n'));
+                if (LooksLikeUuid(text)) d.advertisingId = text;
+            } else if (!what.empty()) {
+                Log::Warning("DeviceUtilities: " + rw::untrusted::PathForLog(file) + " " + what +
+                             "; a new advertising identifier is made");
+            }
         }
         if (d.advertisingId.empty()) {
             d.advertisingId = NewUuid();
             std::string error;
             if (hub->FilesOn() && !rw::DurableFile::Replace(file, d.advertisingId + "\n", {}, &error))
-                Log::Warning("DeviceUtilities: could not keep the advertising identifier: " + error);
-            hub->Record(kService, "note", "AdvertisingIdCreated", {{"id", Redact(d.advertisingId)}, {"kept", hub->FilesOn()}});
+                Log::Warning("DeviceUtilities: could not keep the advertising identifier: " + rw::untrusted::ToValidUtf8(error));
+            // That there is one, never what it is (nor a hash of it).
+            hub->Record(kService, "note", "AdvertisingIdCreated", {{"kept", hub->FilesOn()}});
         }
     }
-    hub->Record(kService, "call", "GetAdvertisingIdentifier", {{"id", Redact(d.advertisingId)}});
+    hub->Record(kService, "call", "GetAdvertisingIdentifier", {{"available", true}});
     return d.advertisingId;
 }
 
@@ -120,7 +155,8 @@ std::string HashedDeviceId() {
 }
 
 void ForwardLog(rw::LogLevel level, std::string_view tag, std::string_view message) {
-    std::string line = "[" + std::string(tag) + "] " + std::string(message);
+    // Forwarded text may come from anywhere: the engine log only ever gets valid UTF-8.
+    const std::string line = rw::untrusted::ToValidUtf8("[" + std::string(tag) + "] " + std::string(message));
     rw::Log::Write(level, line);
     if (detail::Hub* hub = detail::Hub::Get())
         hub->Record(kService, "call", "ForwardLog",
@@ -138,32 +174,70 @@ void ShowToast(std::string_view text, ToastLength length) {
 }
 
 bool IsSafeWebAddress(std::string_view a) {
-    if (a.empty() || a.size() > 2048) return false;
-    static constexpr std::string_view kShellSpecial = "`$;|&<>\\\"'(){}^";
-    for (unsigned char c : a) {
-        if (c <= 0x20 || c >= 0x7f) return false;  // whitespace, control, non-ASCII
-        if (kShellSpecial.find(static_cast<char>(c)) != std::string_view::npos) return false;
-    }
-    std::string lower(a.substr(0, 8));
-    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (a.empty() || a.size() > kMaxAddressBytes) return false;
+    if (a.front() == '-') return false;  // never read as an option by the opener
+    if (!rw::untrusted::IsUtf8(a)) return false;
     std::size_t start = 0;
-    if (lower.rfind("https://", 0) == 0) start = 8;
-    else if (lower.rfind("http://", 0) == 0) start = 7;
+    if (StartsWithNoCase(a, "https://")) start = 8;
+    else if (StartsWithNoCase(a, "http://")) start = 7;
     else return false;
-    const std::size_t end = a.find_first_of("/?#", start);
-    const std::string_view authority = a.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
-    if (authority.empty()) return false;
-    std::string_view host = authority;
-    if (const auto colon = authority.rfind(':'); colon != std::string_view::npos) {
-        const std::string_view port = authority.substr(colon + 1);
-        if (port.empty() || port.size() > 5) return false;
-        for (char c : port)
-            if (!std::isdigit(static_cast<unsigned char>(c))) return false;
-        host = authority.substr(0, colon);
+
+    // Authority: a host of letters, digits, '-' and '.' (or a bracketed IPv6 literal),
+    // an optional port. No user info: "https://bank.example@evil.example/" hides the host.
+    const std::size_t end = std::min(a.find_first_of("/?#", start), a.size());
+    const std::string_view authority = a.substr(start, end - start);
+    std::string_view host = authority, port;
+    if (!authority.empty() && authority.front() == '[') {
+        const std::size_t close = authority.find(']');
+        if (close == std::string_view::npos) return false;
+        host = authority.substr(0, close + 1);
+        const std::string_view after = authority.substr(close + 1);
+        if (!after.empty()) {
+            if (after.front() != ':') return false;
+            port = after.substr(1);
+            if (port.empty()) return false;
+        }
+        const std::string_view inner = host.substr(1, host.size() - 2);
+        if (inner.empty() || inner.find(':') == std::string_view::npos) return false;
+        for (char c : inner)
+            if (!std::isxdigit(static_cast<unsigned char>(c)) && c != ':' && c != '.') return false;
+    } else {
+        if (const std::size_t colon = authority.rfind(':'); colon != std::string_view::npos) {
+            host = authority.substr(0, colon);
+            port = authority.substr(colon + 1);
+            if (port.empty()) return false;
+        }
+        if (host.empty() || host.front() == '.' || host.front() == '-') return false;
+        for (char c : host)
+            if (!std::isalnum(static_cast<unsigned char>(c)) && c != '-' && c != '.') return false;
     }
-    if (host.empty() || host.front() == '.' || host.front() == '-') return false;
-    for (char c : host)
-        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '-' && c != '.') return false;
+    if (!port.empty()) {
+        if (port.size() > 5) return false;
+        unsigned value = 0;
+        for (char c : port) {
+            if (!std::isdigit(static_cast<unsigned char>(c))) return false;
+            value = value * 10 + static_cast<unsigned>(c - '0');
+        }
+        if (value == 0 || value > 65535) return false;
+    }
+
+    // Path, query and fragment: every character an address may hold (RFC 3986, so a
+    // query with '&', '(', ')' or '\'' is fine: the address is one argument, never shell
+    // text), and text beyond ASCII except controls, spaces and invisible marks.
+    static constexpr std::string_view kUrlPunctuation = "-._~:/?#[]@!$&'()*+,;=%";
+    const std::string_view rest = a.substr(end);
+    for (std::size_t i = 0; i < rest.size();) {
+        const unsigned char c = static_cast<unsigned char>(rest[i]);
+        if (c < 0x80) {
+            if (!std::isalnum(c) && kUrlPunctuation.find(static_cast<char>(c)) == std::string_view::npos) return false;
+            ++i;
+            continue;
+        }
+        std::size_t n = 0;
+        const uint32_t cp = DecodeUtf8(rest, i, n);
+        if (IsHiddenOrSpace(cp)) return false;
+        i += n;
+    }
     return true;
 }
 
@@ -171,7 +245,7 @@ bool OpenUrl(std::string_view address) {
     detail::Hub* hub = detail::Hub::Get();
     if (!IsSafeWebAddress(address)) {
         Log::Warning("DeviceUtilities::OpenUrl: refused " + Quoted(address) +
-                     ": only a plain http:// or https:// address without spaces or special characters is opened");
+                     ": only an http:// or https:// address with a host and no spaces or control characters is opened");
         if (hub) {
             ++hub->device.urlsRefused;
             hub->Record(kService, "call", "OpenUrl", {{"address", std::string(address)}, {"accepted", false}});

@@ -5,6 +5,7 @@
 #include <cctype>
 
 #include "engine/Log.h"
+#include "engine/UntrustedInput.h"
 #include "kits/services/ServiceHub.h"
 
 namespace rw::services {
@@ -129,7 +130,7 @@ void LogEvent(const std::string& name, const std::vector<AnalyticsParameter>& pa
     json fields{{"event", name}, {"parameters", params}};
     if (!droppedParams.empty()) {
         fields["droppedParameters"] = droppedParams;
-        Log::Warning("EventAnalyticsService::LogEvent(" + name +
+        Log::Warning("EventAnalyticsService::LogEvent(" + rw::untrusted::ToValidUtf8(name) +
                      "): parameters dropped (names are 1..40 letters, digits or '_' starting with a letter; "
                      "at most 25; texts at most 100 characters)");
     }
@@ -140,7 +141,8 @@ void LogEvent(const std::string& name, const std::vector<AnalyticsParameter>& pa
     if (!reason.empty()) {
         ++a.dropped;
         fields["dropped"] = reason;
-        if (!ValidName(name)) Log::Warning("EventAnalyticsService::LogEvent: event '" + name + "' dropped: " + reason);
+        if (!ValidName(name))
+            Log::Warning("EventAnalyticsService::LogEvent: event '" + rw::untrusted::ToValidUtf8(name) + "' dropped: " + reason);
         hub->Record(kService, "call", "LogEvent", fields);
         return;
     }

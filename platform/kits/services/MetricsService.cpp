@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "engine/Log.h"
+#include "engine/UntrustedInput.h"
 #include "kits/services/ServiceHub.h"
 
 namespace rw::services {
@@ -75,8 +76,17 @@ void ReportCustomEvent(const std::string& name, const std::string& jsonText) {
         hub->Record(kService, "call", "CustomEvent", {{"refused", "empty name"}, {"data", jsonText}});
         return;
     }
+    if (!rw::untrusted::JsonDepthWithin(jsonText)) {
+        // Refused whole: a tree that deep would only be a risk to whoever reads it.
+        Log::Warning("MetricsService::ReportCustomEvent(" + rw::untrusted::ToValidUtf8(name) +
+                     "): the data is nested deeper than " + std::to_string(rw::untrusted::kMaxJsonDepth) +
+                     " levels; not sent");
+        hub->Record(kService, "call", "CustomEvent",
+                    {{"event", name}, {"refused", "data nested too deeply"}, {"bytes", jsonText.size()}});
+        return;
+    }
     json fields{{"event", name}, {"data", jsonText}};
-    json parsed = json::parse(jsonText, nullptr, false);
+    json parsed = rw::untrusted::ParseJson(jsonText);
     if (parsed.is_discarded()) fields["validJson"] = false;
     else fields["json"] = std::move(parsed);
     Send(*hub, "CustomEvent", std::move(fields));

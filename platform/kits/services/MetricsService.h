@@ -16,6 +16,8 @@
 //   (logged) and the buffer waits.
 // - The JSON text is recorded as given ("data") and, when it parses, also as parsed
 //   JSON ("json"); text that does not parse is still sent and marked "validJson":false.
+//   Text nested deeper than rw::untrusted::kMaxJsonDepth is refused (not sent, one
+//   warning). Text that is not UTF-8 is recorded with U+FFFD in place of bad bytes.
 // - An empty event name is refused (logged). Revenue that is negative or not finite
 //   is refused (logged).
 // - Main thread only.

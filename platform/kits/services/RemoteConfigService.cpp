@@ -4,11 +4,13 @@
 
 #include <charconv>
 #include <cmath>
-#include <fstream>
+#include <limits>
+#include <optional>
 #include <sstream>
 
 #include "engine/DurableFile.h"
 #include "engine/Log.h"
+#include "engine/UntrustedInput.h"
 #include "kits/services/ServiceHub.h"
 
 namespace rw::services {
@@ -35,21 +37,44 @@ const char* ToString(ConfigOrigin origin) {
 namespace {
 constexpr const char* kService = "RemoteConfig";
 
+// Far above any real configuration; a larger file is not read.
+constexpr std::size_t kMaxFileBytes = 4u << 20;
+
+// A data-directory JSON object read without ever blocking or going deeper than the game
+// accepts: nothing (and `why` empty) when the file is missing; nothing with `why` when
+// it is not a regular file, too large, unreadable, not JSON or not an object.
+std::optional<json> ReadObjectFile(const std::filesystem::path& file, std::string& why) {
+    const rw::untrusted::FileRead read = detail::ReadDataFile(file, kMaxFileBytes, why);
+    if (read.status != rw::untrusted::FileStatus::Ok) return std::nullopt;  // missing: `why` is empty
+    std::string parseWhy;
+    json doc = rw::untrusted::ParseJson(read.text, &parseWhy);
+    if (doc.is_discarded()) {
+        why = "is " + parseWhy;
+        if (parseWhy == "nested too deeply") why += " (more than " + std::to_string(rw::untrusted::kMaxJsonDepth) + " levels)";
+        return std::nullopt;
+    }
+    if (!doc.is_object()) {
+        why = "is not a JSON object";
+        return std::nullopt;
+    }
+    return doc;
+}
+
 void ReadCache(detail::Hub& hub) {
     auto& r = hub.remote;
     if (r.cacheRead) return;
     r.cacheRead = true;
     if (!hub.FilesOn()) return;
-    std::ifstream in(hub.DataPath(RemoteConfigService::kCacheFileName));
-    if (!in) return;
-    std::stringstream text;
-    text << in.rdbuf();
-    json cached = json::parse(text.str(), nullptr, false);
-    if (!cached.is_object()) {
-        Log::Warning("RemoteConfigService: the cache file is damaged and was ignored");
+    const std::filesystem::path file = hub.DataPath(RemoteConfigService::kCacheFileName);
+    std::string why;
+    std::optional<json> cached = ReadObjectFile(file, why);
+    if (!cached) {
+        // A damaged cache only costs the values of the last run; the next fetch rewrites it.
+        if (!why.empty())
+            Log::Warning("RemoteConfigService: the cache " + rw::untrusted::PathForLog(file) + " " + why + "; ignored");
         return;
     }
-    r.served = std::move(cached);
+    r.served = std::move(*cached);
     r.origin = ConfigOrigin::Cached;
     hub.Record(kService, "note", "CacheRead", {{"keys", r.served.size()}});
 }
@@ -95,13 +120,13 @@ void FetchConfigs(const nlohmann::json& userAttributes, const nlohmann::json& ap
         hub->Record(kService, "note", "FailureInjected", {{"rule", o.alwaysFail ? "alwaysFail" : "failNextFetches"}});
         error = "fetch failed (injected)";
     } else if (hub->FilesOn()) {
-        std::ifstream in(hub->DataPath(kRemoteConfigFileName));
-        if (in) {
-            std::stringstream text;
-            text << in.rdbuf();
-            json file = json::parse(text.str(), nullptr, false);
-            if (!file.is_object()) error = std::string(kRemoteConfigFileName) + " is not a JSON object";
-            else values.update(file);
+        const std::filesystem::path path = hub->DataPath(kRemoteConfigFileName);
+        std::string why;
+        if (std::optional<json> file = ReadObjectFile(path, why)) {
+            values.update(*file);
+        } else if (!why.empty()) {
+            error = std::string(kRemoteConfigFileName) + " " + why;
+            Log::Warning("RemoteConfigService: " + rw::untrusted::PathForLog(path) + " " + why + "; the fetch fails");
         }
     }
     hub->Post(hub->Latency(o.latency), [hub, error, values] {
@@ -118,8 +143,10 @@ void FetchConfigs(const nlohmann::json& userAttributes, const nlohmann::json& ap
             response = {ConfigRequestStatus::Success, ConfigOrigin::Remote, ""};
             if (hub->FilesOn()) {
                 std::string why;
-                if (!rw::DurableFile::Replace(hub->DataPath(kCacheFileName), values.dump(2), {}, &why))
-                    Log::Warning("RemoteConfigService: could not write the cache: " + why);
+                // Values set from code may hold text that is not UTF-8: replaced, never thrown.
+                const std::string text = values.dump(2, ' ', false, json::error_handler_t::replace);
+                if (!rw::DurableFile::Replace(hub->DataPath(kCacheFileName), text, {}, &why))
+                    Log::Warning("RemoteConfigService: could not write the cache: " + rw::untrusted::ToValidUtf8(why));
             }
         }
         json keys = json::array();
@@ -168,10 +195,18 @@ std::string GetString(const std::string& key, const std::string& defaultValue) {
 int64_t GetLong(const std::string& key, int64_t defaultValue) {
     const json* v = Find(key);
     if (!v) return defaultValue;
+    // Remote values are outside input: a number that int64 cannot hold is the default,
+    // never a wrapped or undefined conversion.
+    if (v->is_number_unsigned()) {
+        const uint64_t u = v->get<uint64_t>();
+        return u <= static_cast<uint64_t>(std::numeric_limits<int64_t>::max()) ? static_cast<int64_t>(u) : defaultValue;
+    }
     if (v->is_number_integer()) return v->get<int64_t>();
     if (v->is_number_float()) {
         const double d = v->get<double>();
-        return std::isfinite(d) && d == std::floor(d) ? static_cast<int64_t>(d) : defaultValue;
+        // 2^63 is exactly representable; anything at or past it does not fit.
+        const bool fits = std::isfinite(d) && d == std::floor(d) && d >= -9223372036854775808.0 && d < 9223372036854775808.0;
+        return fits ? static_cast<int64_t>(d) : defaultValue;
     }
     int64_t out = 0;
     if (v->is_string() && ParseWhole(v->get<std::string>(), out)) return out;
@@ -186,14 +221,19 @@ int GetInt(const std::string& key, int defaultValue) {
 float GetFloat(const std::string& key, float defaultValue) {
     const json* v = Find(key);
     if (!v) return defaultValue;
-    if (v->is_number()) return v->get<float>();
-    if (v->is_string()) {
+    double d = 0.0;
+    bool parsed = false;
+    if (v->is_number()) {
+        d = v->get<double>();
+        parsed = true;
+    } else if (v->is_string()) {
         const std::string s = v->get<std::string>();
         std::istringstream in(s);
-        float f = 0;
-        if (in >> f && in.peek() == EOF) return f;
+        parsed = static_cast<bool>(in >> d) && in.peek() == EOF;
     }
-    return defaultValue;
+    // Past float's range the value is the default, not an undefined narrowing.
+    if (!parsed || !std::isfinite(d) || std::fabs(d) > std::numeric_limits<float>::max()) return defaultValue;
+    return static_cast<float>(d);
 }
 
 bool GetBool(const std::string& key, bool defaultValue) {

@@ -14,8 +14,11 @@
 //   latency. Success (origin Remote): the values become the served values, and are
 //   cached in "remote-config-cache.json" (files on) for the next run. Failure (no
 //   internet, RemoteConfigOptions::alwaysFail / failNextFetches, or a remote-config.json
-//   that does not parse as a JSON object): the served values stay as they were
-//   (origin Cached when there are any, else Default) and `error` says why.
+//   that is not a JSON object: not JSON, nested deeper than rw::untrusted::kMaxJsonDepth,
+//   larger than 4 MB, or not a regular file at all, which is never opened for a
+//   blocking read): the served values stay as they were (origin Cached when there are
+//   any, else Default) and `error` says why (a bad file is also one engine-log warning).
+// - A cache file damaged in the same ways is ignored with one warning.
 // - Fetched values: RemoteConfigOptions::values, with the members of
 //   "remote-config.json" in the data directory (read at each fetch) replacing them
 //   key by key.
@@ -25,7 +28,8 @@
 //   string itself (so a tester can serve text that is not valid JSON); a number or
 //   bool as its JSON text; a missing key: the default. GetString likewise. GetInt /
 //   GetLong / GetFloat / GetBool: a value of that type (or a string that parses as one
-//   completely); anything else the default.
+//   completely) that the type can hold; anything else (e.g. 1e20 for an int, 1e300 for
+//   a float) the default.
 // - Main thread only.
 #pragma once
 

@@ -17,11 +17,16 @@
 // t is real time since start-up (Time::realtimeSinceStartup), frame the frame count.
 //
 // Contract:
-// - Secrets (the advertising identifier, consent strings) are never recorded in the
-//   clear: the stand-ins pass them through Redact(), which keeps only a short hash.
-// - Record() appends at once (the file is flushed per line, so a crash keeps every
-//   line written before it). A file that cannot be written is reported once in the
-//   engine log; the in-memory ring goes on.
+// - Nothing derived from a secret (the advertising identifier, the hashed device id,
+//   consent strings, keys and tokens) is recorded: not the value, not a hash of it,
+//   not its length. Redact() says only that a value was set. A hash would not do: a
+//   ten-character 0/1 purpose text has 1,024 values, tried in no time.
+// - Every text in a record is valid UTF-8 (invalid bytes become U+FFFD, also in the
+//   ring) and its nesting is bounded, so a record always dumps.
+// - Record() appends at once (one write per line, nothing buffered, so a crash keeps
+//   every line written before it). The file is opened without blocking and only when
+//   it is a regular file; one that cannot be written (or is a pipe, a device, a socket
+//   or a directory) is reported once in the engine log; the in-memory ring goes on.
 // - Recorded() listeners run synchronously inside Record(), on the main thread.
 // - Records belong to the current runtime's stand-ins; a new runtime starts empty
 //   (the file keeps growing across runs; a file over 8 MB is rotated to ".1" at start).
@@ -82,8 +87,8 @@ rw::Callback<const ServiceEvent&>& Recorded();
 std::string FilePath();
 } // namespace EventLog
 
-// "h:" + 8 hex digits of a 64-bit FNV-1a hash, or "" for "": enough to tell two values
-// apart in a log, never the value. Redact("") == "".
+// kRedacted for a value that is set, "" for none: what a log may say about a secret.
+inline constexpr const char* kRedacted = "(set)";
 std::string Redact(std::string_view secret);
 
 } // namespace rw::services

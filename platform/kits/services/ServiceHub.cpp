@@ -3,16 +3,23 @@
 #include "kits/services/ServiceHub.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
+#include <cstring>
 #include <ctime>
 #include <sstream>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "engine/DeviceInfo.h"
 #include "engine/Log.h"
 #include "engine/PlayerPrefs.h"
 #include "engine/Runtime.h"
 #include "engine/Time.h"
+#include "engine/UntrustedInput.h"
 #include "kits/services/ServiceHost.h"
 
 namespace rw::services {
@@ -50,6 +57,48 @@ std::string WallClockNow() {
 }
 
 constexpr std::uintmax_t kRotateBytes = 8u * 1024u * 1024u;
+
+// Deeper than anything the stand-ins record themselves (outside JSON is refused past
+// kMaxJsonDepth before it gets here); a deeper tree would only risk the stack when dumped.
+constexpr int kMaxRecordDepth = 2 * rw::untrusted::kMaxJsonDepth;
+
+// Text that goes into the ring and the file: valid UTF-8 everywhere (invalid bytes
+// become U+FFFD), nesting bounded, so any reader can dump a record without throwing.
+void MakeLoggable(nlohmann::json& j, int depth) {
+    if (depth > kMaxRecordDepth && (j.is_object() || j.is_array())) {
+        j = "(nested too deeply)";
+        return;
+    }
+    if (j.is_string()) {
+        const std::string& s = j.get_ref<const std::string&>();
+        if (!rw::untrusted::IsUtf8(s)) j = rw::untrusted::ToValidUtf8(s);
+    } else if (j.is_array()) {
+        for (auto& item : j) MakeLoggable(item, depth + 1);
+    } else if (j.is_object()) {
+        bool badKey = false;
+        for (auto it = j.begin(); it != j.end(); ++it) {
+            badKey = badKey || !rw::untrusted::IsUtf8(it.key());
+            MakeLoggable(it.value(), depth + 1);
+        }
+        if (badKey) {
+            nlohmann::json fixed = nlohmann::json::object();
+            for (auto it = j.begin(); it != j.end(); ++it) fixed[rw::untrusted::ToValidUtf8(it.key())] = std::move(it.value());
+            j = std::move(fixed);
+        }
+    }
+}
+
+std::string LoggableText(std::string_view text) {
+    return rw::untrusted::IsUtf8(text) ? std::string(text) : rw::untrusted::ToValidUtf8(text);
+}
+
+// The options as they go into the event log: the purpose texts written on an answer
+// are consent strings, so only whether one is set is shown.
+nlohmann::json OptionsForLog(const ServiceOptions& options) {
+    nlohmann::json j = OptionsToJson(options);
+    for (const char* key : {"acceptedPurposes", "refusedPurposes"}) j["consent"][key] = Redact(j["consent"][key].get<std::string>());
+    return j;
+}
 } // namespace
 
 Hub* Hub::Existing() {
@@ -85,30 +134,28 @@ Hub* Hub::Get() {
         found->second.closed = true;
         dying.reset();
     });
-    // services.json last, so its note lands in the new hub's log.
+    // services.json last, so its note lands in the new hub's log. A refused file has
+    // already been reported (once) by ReloadOptionsFile.
     if (raw->FilesOn()) {
         std::string error;
-        std::filesystem::path file = raw->DataPath(kOptionsFileName);
-        std::error_code ec;
-        if (std::filesystem::exists(file, ec)) {
-            if (ReloadOptionsFile(&error)) {
-                raw->Record("Services", "note", "OptionsFileRead", {{"file", file.string()}});
-            } else {
-                Log::Warning("services: " + file.string() + " ignored: " + error);
-                raw->Record("Services", "note", "OptionsFileRefused", {{"file", file.string()}, {"error", error}});
-            }
+        const std::filesystem::path file = raw->DataPath(kOptionsFileName);
+        bool present = false;
+        if (ReloadOptionsFile(&error, &present)) {
+            if (present) raw->Record("Services", "note", "OptionsFileRead", {{"file", file.native()}});
+        } else {
+            raw->Record("Services", "note", "OptionsFileRefused", {{"file", file.native()}, {"error", error}});
         }
     }
     return raw;
 }
 
 Hub::Hub(rw::Runtime& runtime) : m_runtime(runtime), m_rng(m_options.seed) {
-    Record("Services", "note", "Started", {{"files", FilesOn()}, {"dataDir", runtime.DataDir().string()}});
+    Record("Services", "note", "Started", {{"files", FilesOn()}, {"dataDir", runtime.DataDir().native()}});
 }
 
 Hub::~Hub() {
     if (m_touchedInternet) rw::DeviceInfo::Current().overrides.internetReachable = m_savedInternet;
-    if (m_file.is_open()) m_file.flush();
+    if (m_fd >= 0) ::close(m_fd);
 }
 
 // ---- options -----------------------------------------------------------------------
@@ -129,7 +176,7 @@ void Hub::SetOptions(const ServiceOptions& options, const char* source) {
     if (reseed) m_rng.seed(m_options.seed);
     while (ring.size() > m_options.eventRingSize) ring.pop_front();
     ApplyInternetOverride();
-    Record("Services", "note", "OptionsApplied", {{"source", source}, {"options", OptionsToJson(m_options)}});
+    Record("Services", "note", "OptionsApplied", {{"source", source}, {"options", OptionsForLog(m_options)}});
 }
 
 void Hub::ApplyInternetOverride() {
@@ -200,25 +247,76 @@ void Hub::Drain() {
 
 // ---- event log ---------------------------------------------------------------------
 
+namespace {
+// Opens `path` for appending without ever waiting: O_NONBLOCK makes a FIFO without a
+// reader fail at once instead of blocking, and anything but a regular file is refused
+// (a pipe with a reader, a device, a socket or a directory would take lines for ever
+// or swallow them). Returns the descriptor, or -1 with `why` set.
+int OpenForAppend(const std::filesystem::path& path, std::string& why) {
+    int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0644);
+    if (fd < 0) {
+        const int err = errno;
+        struct stat st {};
+        if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) why = rw::untrusted::DescribeFileType(st.st_mode);
+        else why = std::strerror(err);
+        return -1;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        why = std::strerror(errno);
+        ::close(fd);
+        return -1;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        why = rw::untrusted::DescribeFileType(st.st_mode);
+        ::close(fd);
+        return -1;
+    }
+    // A regular file never blocks; plain writes from here on.
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
+}
+} // namespace
+
 void Hub::OpenEventFile() {
     m_fileOpened = true;
     if (!FilesOn()) return;
     std::error_code ec;
     std::filesystem::create_directories(m_runtime.DataDir(), ec);
     m_filePath = DataPath(kEventLogFileName);
-    if (std::filesystem::exists(m_filePath, ec) && std::filesystem::file_size(m_filePath, ec) > kRotateBytes) {
+    std::string why;
+    m_fd = OpenForAppend(m_filePath, why);
+    struct stat st {};
+    if (m_fd >= 0 && ::fstat(m_fd, &st) == 0 && static_cast<std::uintmax_t>(st.st_size) > kRotateBytes) {
+        // Only ever a regular file is set aside (the descriptor proved it is one).
+        ::close(m_fd);
+        m_fd = -1;
         std::filesystem::path old = m_filePath;
         old += ".1";
         std::filesystem::rename(m_filePath, old, ec);
+        m_fd = OpenForAppend(m_filePath, why);
     }
-    m_file.open(m_filePath, std::ios::app | std::ios::binary);
-    if (!m_file) {
+    if (m_fd < 0) {
         m_fileFailed = true;
-        Log::Warning("services: cannot write the event log " + m_filePath.string() + "; events stay in memory");
+        Log::Warning("services: cannot write the event log " + rw::untrusted::PathForLog(m_filePath) + " (" + why +
+                     "); events stay in memory");
     }
 }
 
-std::string Hub::EventFilePath() const { return m_file.is_open() ? m_filePath.string() : std::string(); }
+bool Hub::AppendLine(const std::string& line) {
+    const char* p = line.data();
+    std::size_t left = line.size();
+    while (left > 0) {
+        const ssize_t n = ::write(m_fd, p, left);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        p += n;
+        left -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+std::string Hub::EventFilePath() const { return m_fd >= 0 ? m_filePath.string() : std::string(); }
 
 void Hub::Record(std::string_view service, std::string_view kind, std::string_view name, nlohmann::json fields) {
     ServiceEvent e;
@@ -226,17 +324,18 @@ void Hub::Record(std::string_view service, std::string_view kind, std::string_vi
     e.time = m_runtime.TimeData().realtime;
     e.frame = m_runtime.TimeData().frameCount;
     e.wallClock = WallClockNow();
-    e.service = service;
-    e.kind = kind;
-    e.name = name;
+    e.service = LoggableText(service);
+    e.kind = LoggableText(kind);
+    e.name = LoggableText(name);
     e.fields = fields.is_object() ? std::move(fields) : nlohmann::json{{"value", std::move(fields)}};
+    MakeLoggable(e.fields, 1);
     if (!m_fileOpened) OpenEventFile();
-    if (m_file.is_open() && !m_fileFailed) {
-        m_file << e.ToJsonLine() << '\n';
-        m_file.flush();
-        if (!m_file) {
+    if (m_fd >= 0 && !m_fileFailed) {
+        // One write per line: nothing is buffered, so a crash keeps every line before it.
+        if (!AppendLine(e.ToJsonLine() + '\n')) {
             m_fileFailed = true;
-            Log::Warning("services: writing the event log " + m_filePath.string() + " failed; events stay in memory");
+            Log::Warning("services: writing the event log " + rw::untrusted::PathForLog(m_filePath) +
+                         " failed; events stay in memory");
         }
     }
     ring.push_back(std::move(e));
@@ -291,6 +390,24 @@ void Hub::OnFocusChanged(bool focused) {
         Record("AdNetwork", "event", "AppStateChanged", {{"state", state == AppState::Foreground ? "Foreground" : "Background"}});
         network.appStateChanged.Invoke(state);
     });
+}
+
+rw::untrusted::FileRead ReadDataFile(const std::filesystem::path& path, std::size_t maxBytes, std::string& what) {
+    rw::untrusted::FileRead read = rw::untrusted::ReadRegularFile(path, maxBytes);
+    using rw::untrusted::FileStatus;
+    switch (read.status) {
+    case FileStatus::Ok:
+    case FileStatus::Missing: what.clear(); break;
+    case FileStatus::IoError: what = "cannot be read: " + read.what; break;
+    case FileStatus::NotRegular: {
+        // A socket (or a FIFO refused at open) comes back without its kind: look.
+        struct stat st {};
+        what = "is " + (::stat(path.c_str(), &st) == 0 ? rw::untrusted::DescribeFileType(st.st_mode) : read.what);
+        break;
+    }
+    default: what = "is " + read.what; break;
+    }
+    return read;
 }
 
 } // namespace detail
@@ -372,16 +489,6 @@ std::string FilePath() {
 
 } // namespace EventLog
 
-std::string Redact(std::string_view secret) {
-    if (secret.empty()) return {};
-    uint64_t h = 1469598103934665603ull;
-    for (unsigned char c : secret) {
-        h ^= c;
-        h *= 1099511628211ull;
-    }
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "h:%08x", static_cast<unsigned>((h >> 32) ^ (h & 0xffffffffu)));
-    return buf;
-}
+std::string Redact(std::string_view secret) { return secret.empty() ? std::string() : std::string(kRedacted); }
 
 } // namespace rw::services

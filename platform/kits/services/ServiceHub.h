@@ -6,7 +6,6 @@
 
 #include <cstdint>
 #include <deque>
-#include <fstream>
 #include <functional>
 #include <map>
 #include <memory>
@@ -22,6 +21,7 @@
 #include "engine/Callback.h"
 #include "engine/GameObject.h"
 #include "engine/Object.h"
+#include "engine/UntrustedInput.h"
 #include "kits/services/AdMediationService.h"
 #include "kits/services/AdNetworkService.h"
 #include "kits/services/AdPanel.h"
@@ -217,6 +217,7 @@ private:
     void TickBanners(float dt);
     void ApplyInternetOverride();
     void OpenEventFile();
+    bool AppendLine(const std::string& line);
 
     rw::Runtime& m_runtime;
     ServiceOptions m_options;
@@ -231,7 +232,7 @@ private:
     uint64_t m_queueSeq = 0;
     int m_lateSystem = 0;
 
-    std::ofstream m_file;
+    int m_fd = -1;   // the event log file, opened for appending; -1 when none
     bool m_fileOpened = false;
     bool m_fileFailed = false;
     std::filesystem::path m_filePath;
@@ -261,5 +262,10 @@ bool TakeShowFailure(FormatOptions& format);
 int64_t RevenueMicros(const FormatOptions& format, bool nonPersonalized);
 // Runs a listener call; a throwing listener is logged, never let through the frame loop.
 void Guarded(const char* what, const std::function<void()>& fn);
+
+// Reads a data-directory file that must be a regular file, never blocking on anything
+// else. On anything but Ok / Missing `what` says, for a log line, what is wrong
+// ("is a named pipe", "is larger than ... bytes", "cannot be read: ...").
+rw::untrusted::FileRead ReadDataFile(const std::filesystem::path& path, std::size_t maxBytes, std::string& what);
 
 } // namespace rw::services::detail

@@ -1,10 +1,12 @@
 // Service options: the JSON form (services.json, flags) and strict merging.
 #include "kits/services/ServiceOptions.h"
 
-#include <fstream>
+#include <cmath>
+#include <limits>
 #include <sstream>
 
 #include "engine/Log.h"
+#include "engine/UntrustedInput.h"
 #include "kits/services/ServiceHub.h"
 
 namespace rw::services {
@@ -41,27 +43,55 @@ const char* FilesName(FileMode m) {
     }
 }
 
+// Ranges of the numeric options. A value outside is refused by name, never clamped or
+// converted (a float or a count cannot hold every JSON number).
+constexpr double kMaxSeconds = 3600.0;        // latencies, countdowns, delays
+constexpr int64_t kMaxCount = 1000000;        // failNext* counters
+constexpr double kMaxRevenue = 1000.0;        // USD per impression
+constexpr uint64_t kMaxRingSize = 1000000;
+
+std::string RangeText(double lo, double hi) {
+    std::ostringstream s;
+    s << lo << ".." << hi;
+    return s.str();
+}
+
 // Reading the full form back. Type errors throw inside this file only; the public
 // entry points catch them and turn them into an error text.
 struct Reader {
     std::string path;
     [[noreturn]] void Fail(const std::string& what) const { throw std::runtime_error(path + ": " + what); }
 
-    float Float(const json& j, const char* key) {
+    // A finite number within lo..hi (checked as a double, before any narrowing).
+    double Number(const json& j, const char* key, double lo, double hi, const char* unit = "") {
         const json& v = j.at(key);
-        if (!v.is_number()) Sub(key).Fail("expected a number");
-        return v.get<float>();
+        const std::string expected = "expected a number " + RangeText(lo, hi) + unit;
+        if (!v.is_number()) Sub(key).Fail(expected);
+        const double d = v.get<double>();
+        if (!std::isfinite(d) || d < lo || d > hi) Sub(key).Fail(expected + ", got " + v.dump());
+        return d;
     }
-    double Double(const json& j, const char* key) {
+    float Seconds(const json& j, const char* key) {
+        return static_cast<float>(Number(j, key, 0.0, kMaxSeconds, " (seconds)"));
+    }
+    // A whole number within lo..hi: 1.5, 1e20 or -1 for a count are refused, not cut.
+    int64_t Whole(const json& j, const char* key, int64_t lo, int64_t hi) {
         const json& v = j.at(key);
-        if (!v.is_number()) Sub(key).Fail("expected a number");
-        return v.get<double>();
+        const std::string expected = "expected a whole number " + std::to_string(lo) + ".." + std::to_string(hi);
+        bool ok = false;
+        int64_t out = 0;
+        if (v.is_number_unsigned()) {
+            const uint64_t u = v.get<uint64_t>();
+            ok = u <= static_cast<uint64_t>(hi) && static_cast<int64_t>(u) >= lo;
+            out = static_cast<int64_t>(u);
+        } else if (v.is_number_integer()) {
+            out = v.get<int64_t>();
+            ok = out >= lo && out <= hi;
+        }
+        if (!ok) Sub(key).Fail(v.is_number() ? expected + ", got " + v.dump() : expected);
+        return out;
     }
-    int Int(const json& j, const char* key) {
-        const json& v = j.at(key);
-        if (!v.is_number_integer()) Sub(key).Fail("expected a whole number");
-        return v.get<int>();
-    }
+    int Count(const json& j, const char* key) { return static_cast<int>(Whole(j, key, 0, kMaxCount)); }
     bool Bool(const json& j, const char* key) {
         const json& v = j.at(key);
         if (!v.is_boolean()) Sub(key).Fail("expected true or false");
@@ -76,21 +106,19 @@ struct Reader {
 
     LatencyRange Latency(const json& j) {
         if (!j.is_object()) Fail("expected {\"min\": seconds, \"max\": seconds}");
-        LatencyRange l{Float(j, "min"), Float(j, "max")};
-        if (l.min < 0 || l.max < l.min) Fail("needs 0 <= min <= max");
+        LatencyRange l{Seconds(j, "min"), Seconds(j, "max")};
+        if (l.max < l.min) Fail("needs 0 <= min <= max");
         return l;
     }
     FormatOptions Format(const json& j) {
         FormatOptions f;
-        f.fillRate = Float(j, "fillRate");
-        if (f.fillRate < 0 || f.fillRate > 1) Sub("fillRate").Fail("expected 0..1");
-        f.failNextLoads = Int(j, "failNextLoads");
+        f.fillRate = static_cast<float>(Number(j, "fillRate", 0.0, 1.0));
+        f.failNextLoads = Count(j, "failNextLoads");
         f.alwaysFailLoads = Bool(j, "alwaysFailLoads");
-        f.failNextShows = Int(j, "failNextShows");
+        f.failNextShows = Count(j, "failNextShows");
         if (!j.at("latency").is_null()) f.latency = Sub("latency").Latency(j.at("latency"));
-        f.revenue = Double(j, "revenue");
-        f.showSeconds = Float(j, "showSeconds");
-        if (f.showSeconds < 0) Sub("showSeconds").Fail("expected >= 0");
+        f.revenue = Number(j, "revenue", 0.0, kMaxRevenue, " (USD)");
+        f.showSeconds = Seconds(j, "showSeconds");
         return f;
     }
 };
@@ -98,7 +126,7 @@ struct Reader {
 ServiceOptions FromFullJson(const json& j) {
     Reader r;
     ServiceOptions o;
-    o.seed = j.at("seed").get<uint32_t>();
+    o.seed = static_cast<uint32_t>(r.Whole(j, "seed", 0, std::numeric_limits<uint32_t>::max()));
     o.latency = r.Sub("latency").Latency(j.at("latency"));
     const json& n = j.at("network");
     Reader rn = r.Sub("network");
@@ -112,8 +140,8 @@ ServiceOptions FromFullJson(const json& j) {
     o.mediation.banner = rm.Sub("banner").Format(m.at("banner"));
     o.mediation.interstitial = rm.Sub("interstitial").Format(m.at("interstitial"));
     o.mediation.rewarded = rm.Sub("rewarded").Format(m.at("rewarded"));
-    o.mediation.bannerRefreshSeconds = rm.Float(m, "bannerRefreshSeconds");
-    if (o.mediation.bannerRefreshSeconds <= 0) rm.Sub("bannerRefreshSeconds").Fail("expected > 0");
+    o.mediation.bannerRefreshSeconds = rm.Seconds(m, "bannerRefreshSeconds");
+    if (o.mediation.bannerRefreshSeconds <= 0) rm.Sub("bannerRefreshSeconds").Fail("expected a number of seconds > 0");
     o.mediation.initFails = rm.Bool(m, "initFails");
     o.mediation.networks.clear();
     if (!m.at("networks").is_array() || m.at("networks").empty()) rm.Sub("networks").Fail("expected a list of names");
@@ -133,12 +161,12 @@ ServiceOptions FromFullJson(const json& j) {
     else if (answer == "refuse") o.consent.answer = ConsentAnswerScript::Refuse;
     else if (answer == "none") o.consent.answer = ConsentAnswerScript::None;
     else rc.Sub("answer").Fail("expected accept, refuse or none");
-    o.consent.answerDelay = rc.Float(c, "answerDelay");
+    o.consent.answerDelay = rc.Seconds(c, "answerDelay");
     o.consent.acceptedPurposes = rc.String(c, "acceptedPurposes");
     o.consent.refusedPurposes = rc.String(c, "refusedPurposes");
-    o.consent.failNextUpdates = rc.Int(c, "failNextUpdates");
+    o.consent.failNextUpdates = rc.Count(c, "failNextUpdates");
     o.consent.alwaysFailUpdates = rc.Bool(c, "alwaysFailUpdates");
-    o.consent.failNextForms = rc.Int(c, "failNextForms");
+    o.consent.failNextForms = rc.Count(c, "failNextForms");
     o.consent.updateLatency = rc.Sub("updateLatency").Latency(c.at("updateLatency"));
     o.consent.formLatency = rc.Sub("formLatency").Latency(c.at("formLatency"));
     const json& a = j.at("analytics");
@@ -150,7 +178,7 @@ ServiceOptions FromFullJson(const json& j) {
     if (!rcfg.at("values").is_object()) rr.Sub("values").Fail("expected an object of key: value");
     o.remoteConfig.values = rcfg.at("values");
     o.remoteConfig.alwaysFail = rr.Bool(rcfg, "alwaysFail");
-    o.remoteConfig.failNextFetches = rr.Int(rcfg, "failNextFetches");
+    o.remoteConfig.failNextFetches = rr.Count(rcfg, "failNextFetches");
     o.remoteConfig.latency = rr.Sub("latency").Latency(rcfg.at("latency"));
     const json& d = j.at("device");
     Reader rd = r.Sub("device");
@@ -161,9 +189,7 @@ ServiceOptions FromFullJson(const json& j) {
     else if (!net.is_null()) r.Sub("internetReachable").Fail("expected true, false or null");
     o.autoCloseAds = r.Bool(j, "autoCloseAds");
     o.appStateFromAdPanels = r.Bool(j, "appStateFromAdPanels");
-    const json& ring = j.at("eventRingSize");
-    if (!ring.is_number_unsigned() || ring.get<uint64_t>() == 0) r.Sub("eventRingSize").Fail("expected a count > 0");
-    o.eventRingSize = ring.get<std::size_t>();
+    o.eventRingSize = static_cast<std::size_t>(r.Whole(j, "eventRingSize", 1, kMaxRingSize));
     std::string files = r.String(j, "files");
     if (files == "auto") o.files = FileMode::Auto;
     else if (files == "on") o.files = FileMode::On;
@@ -177,19 +203,27 @@ bool SameKind(const json& a, const json& b) {
     return a.type() == b.type();
 }
 
+// An option name as it goes into a message: quoted and escaped when it holds control
+// characters (a name from outside must not forge a log line).
+std::string Shown(const std::string& name) {
+    for (unsigned char c : name)
+        if (c < 0x20 || c == 0x7f) return json(name).dump(-1, ' ', false, json::error_handler_t::replace);
+    return name;
+}
+
 // Merges `patch` onto `base` (the full form), refusing unknown members and values of
 // another kind. Free-form members (remote values, nullable ones) take what comes and
 // are checked when read back.
 bool MergeChecked(json& base, const json& patch, const std::string& path, std::string& error) {
     if (!patch.is_object()) {
-        error = (path.empty() ? std::string("options") : path) + ": expected an object";
+        error = (path.empty() ? std::string("options") : Shown(path)) + ": expected an object";
         return false;
     }
     for (auto it = patch.begin(); it != patch.end(); ++it) {
         const std::string key = it.key();
         const std::string sub = path.empty() ? key : path + "." + key;
         if (!base.contains(key)) {
-            error = sub + ": no such option";
+            error = Shown(sub) + ": no such option";
             return false;
         }
         json& target = base[key];
@@ -200,7 +234,7 @@ bool MergeChecked(json& base, const json& patch, const std::string& path, std::s
         } else if (target.is_object()) {
             if (!MergeChecked(target, value, sub, error)) return false;
         } else if (!SameKind(target, value)) {
-            error = sub + ": expected a " + std::string(target.type_name()) + ", got a " + value.type_name();
+            error = Shown(sub) + ": expected a " + std::string(target.type_name()) + ", got a " + value.type_name();
             return false;
         } else {
             target = value;
@@ -282,73 +316,126 @@ void ApplyOptions(const ServiceOptions& options) {
     hub->SetOptions(options, "code");
 }
 
+namespace {
+
+// The largest services.json read (far above any real one).
+constexpr std::size_t kMaxOptionsFileBytes = 1u << 20;
+
+// Merges a parsed patch onto the hub's options; false (nothing changed) with `why`.
+bool ApplyPatch(detail::Hub& hub, const json& patch, const char* source, std::string& why) {
+    ServiceOptions o = hub.Options();
+    if (!OptionsFromJson(patch, o, &why)) return false;
+    hub.SetOptions(o, source);
+    return true;
+}
+
+std::string TooDeep() {
+    return "nested too deeply (more than " + std::to_string(rw::untrusted::kMaxJsonDepth) + " levels)";
+}
+
+// The text as options JSON, without logging: refused as a whole when it is not UTF-8,
+// not JSON or nested deeper than the game accepts anywhere.
+bool ApplyText(detail::Hub& hub, std::string_view text, std::string& why) {
+    if (!rw::untrusted::IsUtf8(text)) {
+        why = "not UTF-8 text";
+        return false;
+    }
+    std::string parseWhy;
+    json patch = rw::untrusted::ParseJson(text, &parseWhy);
+    if (patch.is_discarded()) {
+        why = parseWhy == "nested too deeply" ? TooDeep() : parseWhy;
+        return false;
+    }
+    return ApplyPatch(hub, patch, "json", why);
+}
+
+void Report(std::string* error, const std::string& why) {
+    if (error) *error = why;
+}
+
+} // namespace
+
 bool ApplyOptionsJson(std::string_view jsonText, std::string* error) {
     detail::Hub* hub = detail::Hub::Get();
     if (!hub) {
-        if (error) *error = "no runtime";
+        Report(error, "no runtime");
         Log::Error("services::ApplyOptionsJson: no runtime; create the runtime first");
         return false;
     }
-    json patch = json::parse(jsonText, nullptr, false);
     std::string why;
-    if (patch.is_discarded()) {
-        why = "not valid JSON";
-    } else {
-        ServiceOptions o = hub->Options();
-        if (OptionsFromJson(patch, o, &why)) {
-            hub->SetOptions(o, "json");
-            return true;
-        }
-    }
+    if (ApplyText(*hub, jsonText, why)) return true;
     Log::Warning("services: options refused (" + why + "); nothing changed");
-    if (error) *error = why;
+    Report(error, why);
     return false;
 }
 
 bool ApplyOptionAssignment(std::string_view assignment, std::string* error) {
-    const auto eq = assignment.find('=');
+    detail::Hub* hub = detail::Hub::Get();
+    if (!hub) {
+        Report(error, "no runtime");
+        Log::Error("services::ApplyOptionAssignment: no runtime; create the runtime first");
+        return false;
+    }
     std::string why;
-    if (eq == std::string_view::npos || eq == 0) {
+    const auto eq = assignment.find('=');
+    if (!rw::untrusted::IsUtf8(assignment)) {
+        // Refused before anything is built from it: every message below quotes the path.
+        why = "not UTF-8 text";
+    } else if (eq == std::string_view::npos || eq == 0) {
         why = "expected path=value";
     } else {
-        std::string path(assignment.substr(0, eq));
-        std::string text(assignment.substr(eq + 1));
-        json value = json::parse(text, nullptr, false);
-        if (value.is_discarded()) value = text;
-        json patch = value;
-        // Build {"a":{"b":{"c":value}}} from the innermost key outwards.
+        const std::string path(assignment.substr(0, eq));
+        const std::string_view text = assignment.substr(eq + 1);
         std::vector<std::string> keys;
         std::stringstream ss(path);
         for (std::string k; std::getline(ss, k, '.');) keys.push_back(k);
-        bool ok = !keys.empty();
+        bool ok = !keys.empty() && path.back() != '.' && keys.size() <= static_cast<std::size_t>(rw::untrusted::kMaxJsonDepth);
         for (const auto& k : keys) ok = ok && !k.empty();
-        if (!ok) {
-            why = "bad option path '" + path + "'";
+        if (keys.size() > static_cast<std::size_t>(rw::untrusted::kMaxJsonDepth)) {
+            why = "the option path has more than " + std::to_string(rw::untrusted::kMaxJsonDepth) + " names";
+        } else if (!ok) {
+            why = "bad option path " + json(path).dump();
         } else {
-            for (auto it = keys.rbegin(); it != keys.rend(); ++it) patch = json{{*it, patch}};
-            return ApplyOptionsJson(patch.dump(), error);
+            // JSON when it parses; a plain string ("consent.geography=EEA") otherwise. A
+            // text too deeply nested to parse is refused, not taken as a string.
+            std::string parseWhy;
+            json value = rw::untrusted::ParseJson(text, &parseWhy);
+            if (value.is_discarded() && parseWhy == "nested too deeply") {
+                why = "the value is " + TooDeep();
+            } else {
+                if (value.is_discarded()) value = std::string(text);
+                // Build {"a":{"b":{"c":value}}} from the innermost key outwards.
+                json patch = std::move(value);
+                for (auto it = keys.rbegin(); it != keys.rend(); ++it) patch = json{{*it, std::move(patch)}};
+                if (ApplyPatch(*hub, patch, "json", why)) return true;
+            }
         }
     }
-    Log::Warning("services: option refused (" + why + ")");
-    if (error) *error = why;
+    Log::Warning("services: option refused (" + why + "); nothing changed");
+    Report(error, why);
     return false;
 }
 
-bool ReloadOptionsFile(std::string* error) {
+bool ReloadOptionsFile(std::string* error, bool* present) {
+    if (present) *present = false;
     detail::Hub* hub = detail::Hub::Get();
     if (!hub) {
-        if (error) *error = "no runtime";
+        Report(error, "no runtime");
         return false;
     }
     if (!hub->FilesOn()) {
-        if (error) *error = "files are off";
+        Report(error, "files are off");
         return false;
     }
-    std::ifstream in(hub->DataPath(kOptionsFileName));
-    if (!in) return true;  // no file: nothing to merge
-    std::stringstream text;
-    text << in.rdbuf();
-    return ApplyOptionsJson(text.str(), error);
+    const std::filesystem::path file = hub->DataPath(kOptionsFileName);
+    std::string why;
+    const rw::untrusted::FileRead read = detail::ReadDataFile(file, kMaxOptionsFileBytes, why);
+    if (read.status == rw::untrusted::FileStatus::Missing) return true;  // no file: nothing to merge
+    if (present) *present = true;
+    if (read.status == rw::untrusted::FileStatus::Ok && ApplyText(*hub, read.text, why)) return true;
+    Log::Warning("services: " + rw::untrusted::PathForLog(file) + " ignored (" + why + "); the options stay as they were");
+    Report(error, why);
+    return false;
 }
 
 bool FilesEnabled() {

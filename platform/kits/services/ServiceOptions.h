@@ -29,6 +29,14 @@
 // - Applying JSON or an assignment merges: members that are present replace, absent
 //   ones keep their value. A malformed text, an unknown member or a value of the wrong
 //   type is refused as a whole (nothing is half-applied); the error names the member.
+// - Outside text is bounded: text that is not UTF-8, or JSON nested deeper than
+//   rw::untrusted::kMaxJsonDepth, is refused as a whole (an assignment's value too; it
+//   is then not taken as a plain string). Each refusal logs one warning.
+// - Numbers must fit their option, checked before any conversion; the error names the
+//   option and its range: fill rates 0..1; seconds (latencies, showSeconds,
+//   answerDelay, bannerRefreshSeconds) 0..3600, bannerRefreshSeconds > 0; failNext*
+//   counts whole numbers 0..1000000; revenue 0..1000 (USD); seed 0..4294967295;
+//   eventRingSize 1..1000000. 1.5, 1e20 or -1 for a count is refused, never cut.
 // - Changes act from the next call on (a load already in flight keeps its outcome).
 // - internetReachable, when set, overrides the device's reachability (the engine's
 //   DeviceInfo override) for as long as the stand-ins run on this runtime; the
@@ -167,7 +175,11 @@ nlohmann::json OptionsToJson(const ServiceOptions& options);
 bool OptionsFromJson(const nlohmann::json& json, ServiceOptions& inOut, std::string* error = nullptr);
 
 // Reads services.json again (when files are on) and merges it onto the current options.
-bool ReloadOptionsFile(std::string* error = nullptr);
+// A missing file is no error (*present = false). A file that is not a regular file (a
+// pipe, device, socket or directory: never opened for a blocking read), too large, not
+// UTF-8, not JSON, nested too deeply or holding a bad option is refused as a whole
+// with one warning in the engine log that names the file and what it is.
+bool ReloadOptionsFile(std::string* error = nullptr, bool* present = nullptr);
 // Whether the stand-ins read and write files in the data directory on this runtime.
 bool FilesEnabled();
 // <data directory>/<name>.

@@ -47,7 +47,7 @@ nlohmann::json ServiceStatusSnapshot() {
     s["attribution"] = json{{"started", hub->attribution.started}, {"sent", hub->attribution.sent}, {"pending", hub->attribution.pending.size()}};
     s["remoteConfig"] = json{{"last", ToString(hub->remote.last)}, {"origin", ToString(hub->remote.origin)},
                              {"keys", hub->remote.served.size()}, {"fetches", hub->remote.fetches}};
-    s["device"] = json{{"advertisingId", Redact(hub->device.advertisingId)}, {"toasts", hub->device.toasts},
+    s["device"] = json{{"advertisingId", !hub->device.advertisingId.empty()}, {"toasts", hub->device.toasts},
                        {"urlsOpened", hub->device.urlsOpened}, {"urlsRefused", hub->device.urlsRefused},
                        {"internetReachable", detail::InternetReachable()}};
     AdPanel* panel = hub->Panel();
@@ -84,7 +84,8 @@ std::vector<std::string> ServiceStatusLines() {
     out.push_back("Remote config: " + s["remoteConfig"]["last"].get<std::string>() + " (" +
                   s["remoteConfig"]["origin"].get<std::string>() + "), keys " + s["remoteConfig"]["keys"].dump());
     const json& d = s["device"];
-    out.push_back(std::string("Device: internet ") + yes(d["internetReachable"]) + ", id " + d["advertisingId"].get<std::string>() +
+    out.push_back(std::string("Device: internet ") + yes(d["internetReachable"]) + ", advertising id " +
+                  (d["advertisingId"].get<bool>() ? "set" : "not read") +
                   ", toasts " + d["toasts"].dump() + ", links " + d["urlsOpened"].dump() + " opened / " +
                   d["urlsRefused"].dump() + " refused");
     const json& p = s["panels"];

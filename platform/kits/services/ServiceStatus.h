@@ -6,8 +6,8 @@
 //   nlohmann::json state = rw::services::ServiceStatusSnapshot();
 //   rw::services::EnsureServicesStarted();   // make the survivor object and panels now
 //
-// Contract: read-only snapshots, cheap enough to build every frame; secrets appear
-// only as Redact() hashes. Main thread only.
+// Contract: read-only snapshots, cheap enough to build every frame; of a secret (the
+// advertising identifier, keys) only whether it is set appears. Main thread only.
 #pragma once
 
 #include <string>

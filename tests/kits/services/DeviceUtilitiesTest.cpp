@@ -12,59 +12,82 @@ using namespace rw::services;
 
 using DeviceUtilitiesTest = ServicesTest;
 
-TEST_F(DeviceUtilitiesTest, OpenUrlRefusesHostileAddressesWithoutSpawningAnything) {
-    const std::string hostile[] = {
+TEST_F(DeviceUtilitiesTest, OpenUrlRefusesUnsafeAddressesWithoutSpawningAnything) {
+    const std::string refused[] = {
         "",
         "www.example.com/privacy",                         // no scheme
         "example.com",
         "file:///etc/passwd",
         "javascript:alert(1)",
         "ftp://example.com/policy",
+        "mailto:privacy@example.com",
+        "https:example.com",
         "https://",                                        // no host
         "https:///path",
+        "https://?q=1",
+        "https://:8080/",
         "https://example.com/privacy policy",              // space
         "https://example.com/privacy\n--new-window",       // newline
         "https://example.com/\tx",
         "https://example.com/\r",
         std::string("https://example.com/\0x", 22),        // NUL
-        "https://example.com/; rm -rf ~",
-        "https://example.com/;rm${IFS}-rf${IFS}~",
-        "https://example.com/$(touch /tmp/pwned)",
-        "https://example.com/`id`",
-        "https://example.com/a|b",
-        "https://example.com/a&&b",
+        "https://example.com/\x7f",
+        "https://example.com/; rm -rf ~",                  // the space
+        "https://example.com/a|b",                         // characters no address holds
         "https://example.com/<script>",
         "https://example.com/\"quoted\"",
-        "https://example.com/'q'",
+        "https://example.com/`id`",
+        "https://example.com/{x}",
+        "https://example.com/a\\b",
         "https://user@evil.example.com/",                 // user info hides the host
         "https://exa_mple.com/",
         "https://example.com:port/",
         "https://example.com:123456/",
-        "-https://example.com",
+        "https://example.com:0/",
+        "https://example.com:65536/",
+        "https://[::1/",
+        "https://[]/",
+        "-https://example.com",                            // an option to the opener
+        "--help",
         " https://example.com",
-        "https://example.com/caf\xc3\xa9",                 // non-ASCII
-        "https://example.com/\x7f",
+        "https://example.com/caf\xe9",                     // Latin-1, not UTF-8
+        "https://example.com/\xc3",                        // a cut sequence
+        "https://ex\xc3\xa4mple.com/",                     // a host beyond ASCII (use its ASCII form)
+        "https://example.com/a\xc2\xa0" "b",               // no-break space
+        "https://example.com/\xc2\x85",                    // a C1 control (next line)
+        "https://example.com/\xe2\x80\xae" "fdp.exe",      // right-to-left override
+        "https://example.com/a\xe2\x80\x8b" "b",           // zero-width space
         "https://example.com/" + std::string(2048, 'a'),   // too long
     };
-    for (const std::string& address : hostile) {
+    for (const std::string& address : refused) {
         SCOPED_TRACE(testing::PrintToString(address));
         EXPECT_FALSE(DeviceUtilities::IsSafeWebAddress(address));
         EXPECT_FALSE(DeviceUtilities::OpenUrl(address));
     }
     EXPECT_TRUE(spawned.empty());
-    EXPECT_GE(log.Count(rw::LogLevel::Warning), std::size(hostile));
+    EXPECT_GE(log.Count(rw::LogLevel::Warning), std::size(refused));
     // A refused newline cannot forge a log line: the address is quoted and escaped.
     for (const rw::LogRecord& r : log.Records()) EXPECT_EQ(r.text.find('\n'), std::string::npos) << r.text;
 }
 
 TEST_F(DeviceUtilitiesTest, OpenUrlStartsTheBrowserWithAnArgumentList) {
-    const std::string good[] = {
+    // No shell sees the address: an ordinary query with its punctuation is opened as it is.
+    const std::string opened[] = {
         "https://example.com/privacy-policy",
         "http://example.com",
         "HTTPS://Example.COM:8443/p?lang=en#top",
         "https://sub.example.co.uk/a/b/c.html",
+        "https://example.com/policy?app=rinse&lang=en",
+        "https://example.com/wiki/Policy_(2024)",
+        "https://example.com/p?name='wash'&v=1",
+        "https://example.com/a&&b",
+        "https://example.com/$(id);x=1",                  // shell text, but never given to one
+        "https://example.com/p?q=a+b,c*d!e~f@g:h/i[0]=%20",
+        "https://example.com/caf\xc3\xa9/\xe6\x97\xa5\xe6\x9c\xac",
+        "http://[::1]:8080/local",
+        "http://127.0.0.1:65535/",
     };
-    for (const std::string& address : good) {
+    for (const std::string& address : opened) {
         SCOPED_TRACE(address);
         EXPECT_TRUE(DeviceUtilities::IsSafeWebAddress(address));
         spawned.clear();
@@ -74,10 +97,10 @@ TEST_F(DeviceUtilitiesTest, OpenUrlStartsTheBrowserWithAnArgumentList) {
     }
     // A spawner that cannot start answers false.
     DeviceUtilities::SetSpawner([](const std::vector<std::string>&) { return false; });
-    EXPECT_FALSE(DeviceUtilities::OpenUrl(good[0]));
+    EXPECT_FALSE(DeviceUtilities::OpenUrl(opened[0]));
     // Without an injected spawner nothing starts unless external launch is allowed.
     DeviceUtilities::SetSpawner({});
-    EXPECT_FALSE(DeviceUtilities::OpenUrl(good[0]));
+    EXPECT_FALSE(DeviceUtilities::OpenUrl(opened[0]));
     EXPECT_EQ(EventLog::Last("Device", "OpenUrl")->fields["how"], "external launch is off");
     EXPECT_FALSE(DeviceUtilities::OpenWifiPicker());
 }
@@ -100,7 +123,7 @@ TEST_F(DeviceUtilitiesTest, WifiPickerAndVibration) {
     EXPECT_TRUE(EventLog::Last("Device", "Vibrate")->fields.value("refused", false));
 }
 
-TEST_F(DeviceUtilitiesTest, AdvertisingIdIsStableAcrossRunsAndNeverLoggedInTheClear) {
+TEST_F(DeviceUtilitiesTest, AdvertisingIdIsStableAcrossRunsAndNeverLogged) {
     Restart(/*filePrefs=*/true);
     const std::string id = DeviceUtilities::GetAdvertisingIdentifier();
     ASSERT_EQ(id.size(), 36u);
@@ -119,7 +142,7 @@ TEST_F(DeviceUtilitiesTest, AdvertisingIdIsStableAcrossRunsAndNeverLoggedInTheCl
     const std::string events = FileText(kEventLogFileName);
     ASSERT_FALSE(events.empty());
     EXPECT_EQ(events.find(id), std::string::npos);
-    EXPECT_NE(events.find(Redact(id)), std::string::npos);
+    EXPECT_NE(events.find("GetAdvertisingIdentifier"), std::string::npos);
     for (const rw::LogRecord& r : log.Records()) EXPECT_EQ(r.text.find(id), std::string::npos) << r.text;
 
     // A damaged file is replaced by a new identifier; unavailable answers "".

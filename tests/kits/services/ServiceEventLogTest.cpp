@@ -130,13 +130,10 @@ TEST_F(ServiceEventLogTest, FlagStyleAssignments) {
     EXPECT_EQ(OptionsToJson(copy), OptionsToJson(o));
 }
 
-TEST_F(ServiceEventLogTest, RedactKeepsOnlyAShortHash) {
+TEST_F(ServiceEventLogTest, RedactSaysOnlyThatAValueIsSet) {
     EXPECT_EQ(Redact(""), "");
-    const std::string r = Redact("0f8fad5b-d9cb-469f-a165-70867728950e");
-    EXPECT_EQ(r.size(), 10u);
-    EXPECT_EQ(r.rfind("h:", 0), 0u);
-    EXPECT_NE(r, Redact("0f8fad5b-d9cb-469f-a165-70867728950f"));
-    EXPECT_EQ(r, Redact("0f8fad5b-d9cb-469f-a165-70867728950e"));
+    EXPECT_EQ(Redact("0f8fad5b-d9cb-469f-a165-70867728950e"), kRedacted);
+    EXPECT_EQ(Redact("1111111111"), Redact("0"));
 }
 
 } // namespace
