@@ -1,43 +1,41 @@
 // The rinseworks executable end to end: flags and exit codes, a headless run, and an
 // offscreen run that writes a screenshot. Runs the binary built next to the tests.
-#include <cstdio>
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 #include <stb/stb_image.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "sdl/GameProcess.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 
-fs::path Executable() {
-    // tests/sdl_tests sits in <build>/tests; the game in <build>.
-    return fs::canonical("/proc/self/exe").parent_path().parent_path() / "rinseworks";
-}
+using rwtest::Executable;
+using rwtest::Result;
 
-struct Result {
-    int code = -1;
-    std::string output;
-};
-
-Result RunGame(const std::string& args) {
-    Result r;
+// A run with a data directory of its own, removed afterwards.
+Result RunGame(std::vector<std::string> args) {
     const fs::path dataDir = fs::temp_directory_path() / ("rw-app-test-" + std::to_string(::getpid()));
-    std::string cmd = "SDL_AUDIODRIVER=dummy '" + Executable().string() + "' --data-dir '" + dataDir.string() + "' " +
-                      args + " 2>&1";
-    FILE* pipe = ::popen(cmd.c_str(), "r");
-    if (!pipe) return r;
-    char buf[512];
-    while (size_t n = std::fread(buf, 1, sizeof buf, pipe)) r.output.append(buf, n);
-    int status = ::pclose(pipe);
-    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    args.insert(args.begin(), {"--data-dir", dataDir.string()});
+    Result r = rwtest::RunGame(args);
     fs::remove_all(dataDir);
     return r;
+}
+
+// "--frames 100" as an argument list (the cases below have no quoting).
+std::vector<std::string> Words(const std::string& line) {
+    std::vector<std::string> words;
+    std::istringstream in(line);
+    for (std::string w; in >> w;) words.push_back(w);
+    return words;
 }
 
 class AppTest : public ::testing::Test {
@@ -62,7 +60,7 @@ TEST_F(AppTest, BadFlagsAndValuesGiveAOneLineErrorAndCodeTwo) {
         {"--offscreen --screenshot /no/such/dir/x.png", "does not exist"},
     };
     for (const Case& c : cases) {
-        Result r = RunGame(c.args);
+        Result r = RunGame(Words(c.args));
         EXPECT_EQ(r.code, 2) << c.args << ": " << r.output;
         EXPECT_NE(r.output.find(c.says), std::string::npos) << c.args << ": " << r.output;
         EXPECT_LE(std::count(r.output.begin(), r.output.end(), '\n'), 1) << c.args << ": " << r.output;
@@ -70,14 +68,14 @@ TEST_F(AppTest, BadFlagsAndValuesGiveAOneLineErrorAndCodeTwo) {
 }
 
 TEST_F(AppTest, HeadlessRunsTheSandboxWithoutADisplay) {
-    Result r = RunGame("--headless --frames 100");
+    Result r = RunGame({"--headless", "--frames", "100"});
     EXPECT_EQ(r.code, 0) << r.output;
     EXPECT_NE(r.output.find("ran 100 frames of \"Sandbox\" headless"), std::string::npos) << r.output;
 }
 
 TEST_F(AppTest, OffscreenRunWritesTheLastFrameAsPng) {
     const fs::path png = fs::temp_directory_path() / ("rw-app-shot-" + std::to_string(::getpid()) + ".png");
-    Result r = RunGame("--offscreen --frames 10 --screenshot '" + png.string() + "'");
+    Result r = RunGame({"--offscreen", "--frames", "10", "--screenshot", png.string()});
     ASSERT_EQ(r.code, 0) << r.output;
     int w = 0, h = 0, n = 0;
     unsigned char* pixels = stbi_load(png.c_str(), &w, &h, &n, 4);
