@@ -148,7 +148,9 @@ TEST_F(WashYardTest, ADoneObjectShowsItsFinalPercentageNextToTheCompleteObjectiv
         EXPECT_GE(r.shownAfterShine[i], r.shownAtComplete[i]) << i;
         EXPECT_GE(r.shownAfterShine[i], r.targets[i]) << i;
         // The water went on washing while it shone; the mask only got cleaner.
-        if (r.maskAtComplete[i] >= 0.0f) EXPECT_GE(r.shownAfterShine[i], r.maskAtComplete[i]) << i;
+        if (r.maskAtComplete[i] >= 0.0f) {
+            EXPECT_GE(r.shownAfterShine[i], r.maskAtComplete[i]) << i;
+        }
     }
 }
 
