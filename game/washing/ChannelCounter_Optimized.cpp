@@ -15,6 +15,7 @@ void ChannelCounter_Optimized::Awake() {
 }
 
 void ChannelCounter_Optimized::OnEnable() {
+    if (m_finished) return;
     if (!currentReader) {
         threshold32 = Threshold * 255.0f;
         // Ask for the first read-back as soon as the texture is active.
@@ -37,8 +38,24 @@ void ChannelCounter_Optimized::OnDestroy() {
     currentPixels = {};
 }
 
+void ChannelCounter_Optimized::FinishCounting() {
+    if (m_finished) return;
+    m_finished = true;
+    rw::paint::PaintableTexture* texture = PaintableTexture.Get();
+    if (!currentReader || !texture || !texture->activated() || !texture->Current()) return;
+    // An outstanding read-back shows the mask as it was; the last word is the mask now.
+    currentReader->Release();
+    currentReader = rw::paint::TextureReader::Create();
+    currentReader->AddCompletionListener([this](const rw::paint::Readback& r) { OnReadback(r); }, this);
+    currentReader->Request(texture->Current(), DownsampleSteps, false);
+    currentReader->Release();
+    m_listener = rw::kNoListener;
+    // Before initialisation there is no total to measure this against.
+    if (isInitialized) Recount();
+}
+
 void ChannelCounter_Optimized::LateUpdate() {
-    if (!currentReader) return;
+    if (!currentReader || m_finished) return;
     rw::paint::PaintableTexture* texture = PaintableTexture.Get();
 
     cooldown -= rw::Time::deltaTime();

@@ -24,6 +24,10 @@
 // - Enabling creates the reader once (and takes threshold32 then); disabling
 //   unsubscribes; destroying releases the reader, so an outstanding request never
 //   calls back into a destroyed counter.
+// - FinishCounting() is for the moment the mask is about to go (its object is clean):
+//   it drops any outstanding read-back, counts the mask at once as it is now, and
+//   stops counting for good, so CountA keeps the object's final dirt rather than a
+//   count from before the last spray.
 // - Main thread only.
 #pragma once
 
@@ -61,6 +65,9 @@ public:
     void OnDisable() override;
     void OnDestroy() override;
 
+    void FinishCounting();
+    bool finished() const { return m_finished; }
+
     // Read-backs delivered so far (tests and the benchmark watch it).
     uint64_t readbacks() const { return m_readbacks; }
 
@@ -71,4 +78,5 @@ private:
     rw::ListenerId m_listener = rw::kNoListener;
     float m_pixelsBoost = 1.0f;  // the boost of the read-back held in currentPixels
     uint64_t m_readbacks = 0;
+    bool m_finished = false;
 };

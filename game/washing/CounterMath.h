@@ -44,4 +44,12 @@ inline float PixelsCount(float desiredTotalPixels, float totalPixels, int countA
     return desiredTotalPixels * std::clamp(cleaned / desiredTotalPixels, 0.0f, 1.0f);
 }
 
+// Whether the pixels cleaned reach what the target asks for: the very test that makes
+// PixelsCount saturate, so "this object is done" and "the level counts it in full"
+// always agree.
+inline bool Reached(float desiredTotalPixels, float totalPixels, int countA) {
+    if (desiredTotalPixels <= 0.0f) return true;
+    return PixelsCount(desiredTotalPixels, totalPixels, countA) >= desiredTotalPixels;
+}
+
 } // namespace CounterMath

@@ -10,8 +10,15 @@
 // - Activate() captures TotalPixels = pixelCounter.TotalAlpha and the target's pixel
 //   share; it may be called again (re-reads both). Called before the pixel counter is
 //   initialised (or without one) it logs a warning and changes nothing.
-// - Every Update once ChannelsCalculated: AlphaRatio = clamp(CountA / TotalPixels,
+// - Refresh(), once ChannelsCalculated: AlphaRatio = clamp(CountA / TotalPixels,
 //   0, 1), WashedPercentage = (1 - AlphaRatio) x 100. Before: ratio 1, percentages 0.
+//   It runs every Update and at the start of GetPixelsCount and GetAlphaPercentage, so
+//   what an object shows is always what the objective just counted (the pixel count
+//   changes in LateUpdate, after this Update).
+// - Reaching the target (reachedTarget()): cleaned pixels >= desiredTotalPixels, or
+//   WashedPercentage >= TargetPercentage. Both sides then agree whatever the float
+//   rounding: GetPixelsCount gives exactly desiredTotalPixels, GetAlphaPercentage 100
+//   and WashedPercentage at least TargetPercentage.
 // - GetPixelsCount is capped at desiredTotalPixels and is 0 before Activate, so an
 //   object stops adding to the level's overall percentage once it reaches its target.
 // - Main thread only.
@@ -37,7 +44,12 @@ public:
     void Update() override;
 
     void Activate();
+    void Refresh();
+    bool reachedTarget() const { return m_reached; }
     float GetRealRatio(bool inverse) const;
     float GetAlphaPercentage(bool inverse);
     float GetPixelsCount(bool inverse);
+
+private:
+    bool m_reached = false;
 };

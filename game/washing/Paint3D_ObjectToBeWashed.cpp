@@ -27,7 +27,9 @@ void Paint3D_ObjectToBeWashed::Start() {
 
 void Paint3D_ObjectToBeWashed::LateUpdate() {
     if (m_isCleaned || !alphaCounter) return;
-    if (!alphaCounter->ChannelsCalculated || alphaCounter->WashedPercentage < alphaCounter->TargetPercentage) return;
+    // The count may have changed since the counter's Update (it is taken in LateUpdate).
+    alphaCounter->Refresh();
+    if (!alphaCounter->ChannelsCalculated || !alphaCounter->reachedTarget()) return;
     m_isCleaned = true;
     IsInteractable = false;
     m_shine = StartCoroutine(Shine(kShineDuration));
@@ -96,6 +98,11 @@ rw::Routine Paint3D_ObjectToBeWashed::Shine(float duration) {
         m->DisableKeyword(GameConstants::ShaderKeyword_Decal);
     }
     if (rw::paint::PaintableTexture* mask = alphaMaskTexture.Get()) {
+        // Counting stops with the mask: take the last count of what was washed.
+        if (alphaCounter && alphaCounter->pixelCounter) {
+            alphaCounter->pixelCounter->FinishCounting();
+            alphaCounter->Refresh();
+        }
         mask->Deactivate();
         rw::Object::Destroy(mask);
     }

@@ -12,8 +12,9 @@
 //
 // Contract:
 // - Start copies TargetWashPercentage into alphaCounter.TargetPercentage.
-// - LateUpdate, while not isCleaned: once the counter is activated and its
-//   WashedPercentage >= TargetPercentage, becomes clean (once, never back):
+// - LateUpdate, while not isCleaned: once the counter is activated and has reached
+//   its target (refreshed from the latest count first, by the same test the
+//   objective counts it in full with), becomes clean (once, never back):
 //   IsInteractable = false, the shine starts (0.35 s up, 0.35 s down) and, with ShowAd
 //   and a user interface present, the in-game ad is asked for.
 // - Shine: plays ObjectiveComplete once at volume 1 through shineAudio (an AudioSource
@@ -21,7 +22,8 @@
 //   "EMISSION", disables "DECAL_EMISSION" and sweeps "_EmissionColor" from
 //   startEmission to endEmission; at the peak the object goes to the "Environment"
 //   layer and "DECAL" is switched off; after the fall "EMISSION" and "DECAL" are off,
-//   and the dirt mask is deactivated and its component destroyed. The cloned material
+//   the pixel counter takes its last count of the mask (FinishCounting), and the dirt
+//   mask is deactivated and its component destroyed. The cloned material
 //   is solidCloner's copy (activated on demand), else the renderer's own copy.
 // - FindDirtLeft answers "where is dirt left" for tools and the autoplay bot.
 // - Main thread only.

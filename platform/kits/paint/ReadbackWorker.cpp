@@ -32,9 +32,13 @@ size_t ReadbackWorker::queueCapacity() const {
     return m_capacity;
 }
 
-bool ReadbackWorker::Submit(std::shared_ptr<ReadbackJob> job) {
+bool ReadbackWorker::Submit(std::shared_ptr<ReadbackJob> job, bool waitForRoom) {
     if (!job || (!job->snapshot && !job->delta)) return false;
     std::unique_lock lock(m_mutex);
+    // Only a running, unheld worker with some capacity frees room; otherwise the wait
+    // would never end.
+    if (waitForRoom && m_running && !m_hold && m_capacity > 0)
+        m_room.wait(lock, [this] { return m_count < m_capacity || m_hold || !m_running; });
     if (m_count >= m_capacity) return false;
     if (!m_running) {
         if (m_thread.joinable()) m_thread.join();  // a stopped thread, already finished
@@ -60,6 +64,19 @@ void ReadbackWorker::HoldJobs(bool hold) {
         m_hold = hold;
     }
     m_wake.notify_one();
+    m_room.notify_all();
+}
+
+bool ReadbackWorker::Wait(const ReadbackJob& job) {
+    if (job.state.load(std::memory_order_acquire) != ReadbackJob::Queued) return true;
+    {
+        std::lock_guard lock(m_mutex);
+        // A held or stopped worker would never finish it (Stop fails queued jobs, so
+        // a job still queued here with no thread was never submitted).
+        if (m_hold || !m_running) return job.state.load(std::memory_order_acquire) != ReadbackJob::Queued;
+    }
+    job.state.wait(ReadbackJob::Queued, std::memory_order_acquire);
+    return true;
 }
 
 void ReadbackWorker::Stop() {
@@ -84,6 +101,7 @@ void ReadbackWorker::Finish(ReadbackJob& job, bool ok) {
     if (job.snapshot) job.snapshot->busy.store(false, std::memory_order_release);
     if (job.delta) job.delta->busy.store(false, std::memory_order_release);
     job.state.store(ok ? ReadbackJob::Done : ReadbackJob::Failed, std::memory_order_release);
+    job.state.notify_all();  // a main thread may be in Wait()
 }
 
 void ReadbackWorker::TakeInput(ReadbackJob& job, RenderTarget& target, int steps) {
@@ -241,6 +259,7 @@ void ReadbackWorker::Run() {
             m_head = (m_head + 1) % kRing;
             --m_count;
         }
+        m_room.notify_all();
         bool ok = false;
         if (!job->cancelled.load(std::memory_order_acquire)) {
             int fail = m_failNext.load(std::memory_order_relaxed);

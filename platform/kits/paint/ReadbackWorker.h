@@ -34,6 +34,11 @@
 // - In every case the snapshot's (or delta's) busy flag is cleared (release order)
 //   before state changes (release order), and the job is dropped by the worker.
 // - Stop() joins the thread; jobs still queued become Failed.
+// - Wait(job) (main thread) blocks until the worker has finished a submitted job
+//   (Done or Failed) and returns true; it returns at once with false while jobs are
+//   held. Submit(job, waitForRoom = true) waits for room in a full queue instead of
+//   refusing (still refuses while jobs are held or the capacity is 0). Readers in deterministic delivery
+//   use both, so whether and when a result arrives never depends on the thread.
 // - FailNextJobs(n) makes the next n jobs the worker takes fail (tests use it to check
 //   the readers' fallback). HoldJobs(true) keeps queued jobs waiting until
 //   HoldJobs(false) (tests use it to show the main thread goes on meanwhile); Stop()
@@ -81,7 +86,8 @@ public:
     static ReadbackWorker& Instance();
     ~ReadbackWorker();
 
-    bool Submit(std::shared_ptr<ReadbackJob> job);
+    bool Submit(std::shared_ptr<ReadbackJob> job, bool waitForRoom = false);
+    bool Wait(const ReadbackJob& job);
     void Stop();
 
     // Brings job.output up to date with job.snapshot (or job.delta) reduced by
@@ -113,6 +119,7 @@ private:
     static constexpr size_t kRing = 256;
     mutable std::mutex m_mutex;
     std::condition_variable m_wake;
+    std::condition_variable m_room;  // a job was taken off the ring, or a hold set
     std::thread m_thread;
     bool m_running = false;
     bool m_stop = false;

@@ -3,12 +3,20 @@
 #include "kits/paint/TextureReader.h"
 
 #include <algorithm>
+#include <atomic>
 
 #include "engine/Log.h"
 #include "engine/Runtime.h"
 #include "kits/paint/ReadbackWorker.h"
 
 namespace rw::paint {
+
+namespace {
+std::atomic<int> g_deliveryFrames{0};
+}
+
+void TextureReader::SetDeliveryFrames(int frames) { g_deliveryFrames.store(std::max(frames, 0), std::memory_order_relaxed); }
+int TextureReader::deliveryFrames() { return g_deliveryFrames.load(std::memory_order_relaxed); }
 
 std::unique_ptr<TextureReader> TextureReader::Create() { return std::unique_ptr<TextureReader>(new TextureReader()); }
 
@@ -18,6 +26,13 @@ bool TextureReader::LaterFrame() const {
     Runtime* rt = Runtime::TryCurrent();
     if (!rt || rt != m_requestRuntime) return true;
     return rt->TimeData().frameCount != m_requestFrame;
+}
+
+bool TextureReader::Due() const {
+    const int n = deliveryFrames();
+    Runtime* rt = Runtime::TryCurrent();
+    if (!rt || rt != m_requestRuntime) return true;
+    return rt->TimeData().frameCount >= m_requestFrame + static_cast<uint64_t>(n);
 }
 
 bool TextureReader::Request(const std::shared_ptr<RenderTarget>& target, int downsampleSteps, bool async) {
@@ -43,7 +58,7 @@ bool TextureReader::Request(const std::shared_ptr<RenderTarget>& target, int dow
         ReadbackWorker::TakeInput(*job, *target, steps);
         job->state.store(ReadbackJob::Queued, std::memory_order_relaxed);
         job->cancelled.store(false, std::memory_order_relaxed);
-        if (ReadbackWorker::Instance().Submit(job)) {
+        if (ReadbackWorker::Instance().Submit(job, deliveryFrames() > 0)) {
             m_job = std::move(job);
             m_target = target;
             Runtime* rt = Runtime::TryCurrent();
@@ -69,8 +84,16 @@ void TextureReader::ReadNow(const Color32* pixels, int width, int height, int st
 
 void TextureReader::Poll() {
     if (!m_job || m_released) return;
-    const int state = m_job->state.load(std::memory_order_acquire);
-    if (state == ReadbackJob::Queued || !LaterFrame()) return;
+    int state;
+    if (deliveryFrames() > 0) {
+        // Due or not by frames alone, never by how far the worker has got.
+        if (!Due()) return;
+        if (!ReadbackWorker::Instance().Wait(*m_job)) return;
+        state = m_job->state.load(std::memory_order_acquire);
+    } else {
+        state = m_job->state.load(std::memory_order_acquire);
+        if (state == ReadbackJob::Queued || !LaterFrame()) return;
+    }
     // Detach first: a listener may start the next request from inside the delivery.
     std::shared_ptr<ReadbackJob> job = std::move(m_job);
     m_job.reset();

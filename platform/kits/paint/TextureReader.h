@@ -32,6 +32,14 @@
 //   When this reader took the target's latest read-back, with the same steps, only
 //   those tiles are copied, into a small buffer, not into the full-size copy
 //   (RenderTarget::TakeTileDelta).
+// - Delivery frames (process-wide, SetDeliveryFrames; 0 by default). With 0, an
+//   asynchronous result arrives whenever a poll finds the worker done, so when it
+//   arrives depends on the worker thread's timing: right for the windowed game, which
+//   must never wait. With n >= 1 (headless runs, tests: "the same seed is the same
+//   run"), a request is delivered by the first Poll at least n frames after it, never
+//   earlier, and that Poll waits for the worker if it is not done yet; a full worker
+//   queue is waited for rather than read at once. Only a worker held by HoldJobs
+//   (tests) still leaves a due request outstanding.
 // - boost() = full width / reduced width * full height / reduced height of the latest
 //   request (how many full-resolution pixels one delivered pixel stands for; 64 for
 //   three halvings of a large texture), 1 before any.
@@ -97,6 +105,11 @@ public:
     void Release();
     bool released() const { return m_released; }
 
+    // 0: deliver as soon as the worker is done (windowed); n >= 1: exactly at the
+    // first poll n frames after the request (deterministic; see the contract).
+    static void SetDeliveryFrames(int frames);
+    static int deliveryFrames();
+
     uint64_t completed() const { return m_completed; }
     uint64_t fallbacks() const { return m_fallbacks; }   // async requests read immediately
 
@@ -105,6 +118,7 @@ private:
     void ReadNow(const Color32* pixels, int width, int height, int steps, bool async);
     void Deliver(const Color32* pixels, kernels::Extent extent, bool async);
     bool LaterFrame() const;
+    bool Due() const;
     void FreeBuffers();
 
     struct Entry {

@@ -169,6 +169,42 @@ TEST_F(CounterTest, ReadsBackOnlyInPaintedFramesAndAnOutstandingReadWaitsWhenPai
     EXPECT_EQ(m.counter->CountA, Expected(*m.counter, *m.texture->Current()));
 }
 
+TEST_F(CounterTest, FinishCountingTakesTheMaskAsItIsNowAndStopsForGood) {
+    Masked m = Make(256, 256, {255, 255, 255, 255});
+    ASSERT_TRUE(StepUntil([&] { return m.counter->isInitialized; }));
+    const int total = m.counter->TotalAlpha;
+    // Paint until a request is outstanding, then paint more: the count lags the mask.
+    SphereBrush* brush = GameObject::Create("Jet")->AddComponent<SphereBrush>();
+    brush->radius = 0.5f;
+    for (int i = 0; i < 60 && !m.counter->currentReader->outstanding(); ++i) {
+        brush->HandleHitPoint({0, 0, 0});
+        Step();
+    }
+    ASSERT_TRUE(m.counter->currentReader->outstanding());
+    brush->HandleHitPoint({0.6f, 0, 0.6f});
+    brush->HandleHitPoint({-0.6f, 0, -0.6f});
+    const int now = Expected(*m.counter, *m.texture->Current());
+    ASSERT_LT(now, m.counter->CountA);
+
+    m.counter->FinishCounting();
+    EXPECT_TRUE(m.counter->finished());
+    EXPECT_EQ(m.counter->CountA, now) << "the last word is the mask as it is now";
+    EXPECT_EQ(m.counter->TotalAlpha, total);
+    // Nothing comes later: not the dropped read-back, not a new one.
+    const uint64_t readbacks = m.counter->readbacks();
+    for (int i = 0; i < 90; ++i) {
+        brush->HandleHitPoint({0.9f, 0, -0.9f});
+        Step();
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
+    }
+    EXPECT_EQ(m.counter->readbacks(), readbacks);
+    EXPECT_EQ(m.counter->CountA, now);
+    m.counter->SetEnabled(false);
+    m.counter->SetEnabled(true);
+    Step(40);
+    EXPECT_EQ(m.counter->CountA, now);
+}
+
 TEST_F(CounterTest, ReadBackOfAnotherSizeReplacesThePixelsAndKeepsFullResolutionUnits) {
     Masked m = Make(64, 64, {255, 255, 255, 255}, [](ChannelCounter_Optimized& k) { k.Async = false; });
     ASSERT_TRUE(StepUntil([&] { return m.counter->isInitialized; }));

@@ -19,6 +19,7 @@
 #include "engine/Material.h"
 #include "engine/MeshRenderer.h"
 #include "engine/Physics.h"
+#include "engine/Time.h"
 #include "engine/ProceduralMesh.h"
 #include "game/core/GameConstants.h"
 #include "game/washing/ChannelCounter_Optimized.h"
@@ -252,6 +253,94 @@ TEST_F(WashableTest, TargetOfZeroIsCleanAtActivationAndNeverNaN) {
 }
 
 // ---- an object becoming clean --------------------------------------------------------
+// A count that lands in LateUpdate, as the pixel counter's does, at a chosen frame.
+class LateCount : public Behaviour {
+public:
+    ChannelCounter_Optimized* pixels = nullptr;
+    int atFrame = -1;
+    int dirt = 0;
+    void LateUpdate() override {
+        if (pixels && Time::frameCount() == atFrame) pixels->CountA = dirt;
+    }
+};
+
+// What a level's readout shows, read in Update as the wash yard reads it.
+class ReadoutProbe : public Behaviour {
+public:
+    Paint3D_OurMainObjective* objective = nullptr;
+    Washable* shown = nullptr;
+    struct Seen {
+        float overall, washed;
+        bool cleaned;
+    };
+    std::vector<Seen> seen;
+    void Update() override {
+        if (!objective || !shown) return;
+        const float overall = objective->Overall_Percentage();
+        seen.push_back({overall, shown->counter->WashedPercentage, shown->obj->isCleaned()});
+    }
+};
+
+TEST_F(WashableTest, AnObjectThatIsDoneShowsItsTargetWhenTheObjectiveCompletes) {
+    // The level reads the objective before the count of the same frame arrives.
+    runtime->BeginWakeBatch();
+    auto* probe = GameObject::Create("Level")->AddComponent<ReadoutProbe>();
+    auto* late = GameObject::Create("Count")->AddComponent<LateCount>();
+    runtime->EndWakeBatch();
+    Washable w = Counted(10000, 85.0f);
+    Paint3D_OurMainObjective objective;
+    objective.m_WashingObjects = {w.obj};
+    probe->objective = &objective;
+    probe->shown = &w;
+    SetDirt(w, 1990);  // 80.1 %
+    Step(3);
+    late->pixels = w.pixels;
+    late->dirt = 1400;  // 86 %: one read-back jumps past the target
+    late->atFrame = Time::frameCount() + 2;
+    Step(4);
+    ASSERT_TRUE(objective.isCompleted);
+    for (const ReadoutProbe::Seen& s : probe->seen) {
+        if (s.overall < 100.0f) continue;
+        EXPECT_TRUE(s.cleaned) << "done in the objective, so done on the object";
+        EXPECT_GE(s.washed, 85.0f) << "shown " << s.washed << " next to 100 % complete";
+    }
+    EXPECT_NEAR(w.counter->WashedPercentage, 86.0f, 1e-3f);
+}
+
+TEST_F(WashableTest, ReachingTheTargetMeansTheSameToTheObjectAndTheObjective) {
+    // Totals and counts at the edge of a target, where the float percentage and the
+    // float pixel share round to opposite sides.
+    struct Case {
+        int total, dirt;
+        float target;
+    } cases[] = {{300, 201, 33.0f}, {2400, 1608, 33.0f}, {10000, 1500, 85.0f}, {10000, 2500, 75.0f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.total) + " / " + std::to_string(c.dirt) + " at " + std::to_string(c.target));
+        Washable w = Counted(c.total, c.target);
+        Paint3D_OurMainObjective objective;
+        objective.m_WashingObjects = {w.obj};
+        SetDirt(w, c.dirt);
+        Step();
+        EXPECT_TRUE(w.obj->isCleaned());
+        EXPECT_GE(w.counter->WashedPercentage, c.target);
+        EXPECT_FLOAT_EQ(w.counter->GetAlphaPercentage(false), 100.0f);
+        EXPECT_FLOAT_EQ(objective.Overall_Percentage(), 100.0f);
+        EXPECT_TRUE(objective.isCompleted) << "a clean object must let the level complete";
+        // One pixel short is short for both.
+        Washable v = Counted(c.total, c.target);
+        Paint3D_OurMainObjective other;
+        other.m_WashingObjects = {v.obj};
+        SetDirt(v, c.dirt + 1);
+        Step();
+        EXPECT_FALSE(v.obj->isCleaned());
+        EXPECT_LT(other.Overall_Percentage(), 100.0f);
+        EXPECT_LT(v.counter->WashedPercentage, c.target);
+        Object::Destroy(w.go);
+        Object::Destroy(v.go);
+        Step();
+    }
+}
+
 
 TEST_F(WashableTest, CleanObjectShinesOnceMovesToEnvironmentAndLosesItsMask) {
     Washable w = Counted(1000, 100.0f);

@@ -31,6 +31,7 @@ protected:
         ReadbackWorker::Instance().SetQueueCapacity(64);
         ReadbackWorker::Instance().FailNextJobs(0);
         ReadbackWorker::Instance().HoldJobs(false);
+        TextureReader::SetDeliveryFrames(0);
         HeadlessTest::TearDown();
     }
 
@@ -149,6 +150,66 @@ TEST_F(TextureReaderTest, AsyncReadBacksCompleteOnlyInAPollOfALaterFrameWithTheR
     ASSERT_TRUE(StepUntil(*reader, [&] { return got.calls == 2; }));
     EXPECT_EQ(got.pixels, std::vector<Color32>(32 * 32, Color32{0, 0, 0, 0}));
     EXPECT_EQ(target->snapshotCopies(), 0u);
+}
+
+TEST_F(TextureReaderTest, DeliveryFramesFixWhenAReadBackArrivesWhateverTheWorkersPace) {
+    TextureReader::SetDeliveryFrames(3);
+    auto small = Gradient(64, 64);
+    auto reader = TextureReader::Create();
+    Got got;
+    reader->AddCompletionListener(Into(got));
+
+    // Done on the worker long before it is due: still not delivered early.
+    const uint64_t done = ReadbackWorker::Instance().jobsDone();
+    ASSERT_TRUE(reader->Request(small, 2, true));
+    DrainWorker(done, 1);
+    for (int f = 1; f < 3; ++f) {
+        Step();
+        reader->Poll();
+        EXPECT_EQ(got.calls, 0) << "frame " << f;
+    }
+    Step();
+    reader->Poll();
+    EXPECT_EQ(got.calls, 1);
+    EXPECT_TRUE(got.async);
+    EXPECT_EQ(got.pixels, Reduced(*small, 2));
+
+    // Big masks queued behind each other on a queue of one: every request is taken
+    // (none read at once) and each arrives in the poll it is due, waited for if need be.
+    ReadbackWorker::Instance().SetQueueCapacity(1);
+    std::vector<std::shared_ptr<RenderTarget>> targets;
+    std::vector<std::unique_ptr<TextureReader>> readers;
+    std::vector<Got> gots(4);
+    for (int i = 0; i < 4; ++i) {
+        targets.push_back(Gradient(1024, 1024));
+        readers.push_back(TextureReader::Create());
+        readers.back()->AddCompletionListener(Into(gots[static_cast<size_t>(i)]));
+    }
+    for (int i = 0; i < 4; ++i) ASSERT_TRUE(readers[static_cast<size_t>(i)]->Request(targets[static_cast<size_t>(i)], 3, true));
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_TRUE(readers[static_cast<size_t>(i)]->outstanding()) << i;
+        EXPECT_EQ(readers[static_cast<size_t>(i)]->fallbacks(), 0u) << i;
+    }
+    Step(3);
+    for (int i = 0; i < 4; ++i) {
+        readers[static_cast<size_t>(i)]->Poll();
+        EXPECT_EQ(gots[static_cast<size_t>(i)].calls, 1) << i;
+        EXPECT_TRUE(gots[static_cast<size_t>(i)].async) << i;
+        EXPECT_EQ(gots[static_cast<size_t>(i)].pixels, Reduced(*targets[static_cast<size_t>(i)], 3)) << i;
+    }
+
+    // A held worker (tests only) cannot be waited for: the due poll returns, and the
+    // read-back arrives at the first poll after the hold is lifted.
+    ReadbackWorker::Instance().SetQueueCapacity(64);
+    ReadbackWorker::Instance().HoldJobs(true);
+    ASSERT_TRUE(reader->Request(small, 2, true));
+    Step(5);
+    reader->Poll();
+    EXPECT_EQ(got.calls, 1);
+    EXPECT_TRUE(reader->outstanding());
+    ReadbackWorker::Instance().HoldJobs(false);
+    reader->Poll();
+    EXPECT_EQ(got.calls, 2);
 }
 
 TEST_F(TextureReaderTest, AFailedAsyncReadFallsBackToAnImmediateOne) {
