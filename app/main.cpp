@@ -28,6 +28,7 @@
 #include "app/Autoplay.h"
 #include "app/FrameBench.h"
 #include "content/Scenes.h"
+#include "kits/paint/TextureReader.h"
 #include "kits/services/ServiceOptions.h"
 #include "engine/DeviceInfo.h"
 #include "engine/Log.h"
@@ -257,6 +258,9 @@ int main(int argc, char** argv) {
     if (o.headless) {
         rw::NullRenderer renderer;
         runtime.SetRenderCallback([&] { renderer.RenderFrame(); });
+        // Same seed, same run: read-backs arrive a fixed frame after their request
+        // instead of whenever the worker thread happens to finish.
+        rw::paint::TextureReader::SetDeliveryFrames(1);
         rw::SceneManager::LoadScene(o.scene);
         rw::FramePacer pacer;
         int code = 0;
@@ -283,6 +287,7 @@ int main(int argc, char** argv) {
 
     if (o.offscreen) {
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        rw::paint::TextureReader::SetDeliveryFrames(1);  // fixed steps: reproducible captures
     } else {
         // Only a player at a real window may have the browser or network settings opened.
         auto so = rw::services::CurrentOptions();

@@ -26,6 +26,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using rwtest::Env;
+using rwtest::Executable;
 using rwtest::kUnset;
 using rwtest::Result;
 using rwtest::RunGame;
