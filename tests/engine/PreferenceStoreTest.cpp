@@ -10,6 +10,7 @@
 #include <optional>
 #include <random>
 #include <sstream>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -779,6 +780,40 @@ TEST_P(UnreadablePreferenceFile, AnUnreadableBackupIsNotHiddenByANewFile) {
     EXPECT_FALSE(fs::exists(m_file)) << "a new file would hide the backup at the next start";
     EXPECT_EQ(Snapshot(Backup()), backup);
     EXPECT_TRUE(sink.Contains(LogLevel::Error, "Could not read the preference backup"));
+}
+
+// The real thing, no seam: the process is out of file handles while the store opens
+// (the limit binds root too). Neither file is set aside; the first flush after handles
+// are free again reads the newest file and keeps what it held.
+TEST_F(PreferenceStoreTest, OutOfFileHandlesAtOpenKeepsTheNewestFile) {
+    const ValueMap newest = {{"coins", int32_t{20}}, {"level", int32_t{8}}};
+    WriteGenerations({&kFirst, &newest});
+    const std::string newestText = Snapshot(m_file);
+    rw::MemoryLogSink sink;
+    std::optional<PreferenceStore> store;
+    {
+        rlimit saved{};
+        ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
+        const int lowestFree = ::dup(0);
+        ASSERT_GE(lowestFree, 0);
+        ::close(lowestFree);
+        rlimit tight = saved;
+        tight.rlim_cur = static_cast<rlim_t>(lowestFree);  // no descriptor can be opened
+        ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &tight), 0);
+        store.emplace(m_file);
+        ::setrlimit(RLIMIT_NOFILE, &saved);
+    }
+    EXPECT_TRUE(store->Values().empty()) << "the backup could not be opened either: defaults";
+    EXPECT_EQ(Snapshot(m_file), newestText);
+    EXPECT_FALSE(fs::exists(DamagedCopy(m_file, 1)));
+    EXPECT_FALSE(fs::exists(DamagedCopy(Backup(), 1)));
+    EXPECT_TRUE(sink.Contains(LogLevel::Error, "(Too many open files)"));
+
+    store->SetInt("coins", 21);
+    ASSERT_TRUE(store->FlushIfDirty()) << "the first retry is at once";
+    store.reset();
+    const ValueMap merged = {{"coins", int32_t{21}}, {"level", int32_t{8}}};
+    EXPECT_EQ(Describe(PreferenceStore(m_file).Values()), Describe(merged));
 }
 
 INSTANTIATE_TEST_SUITE_P(Errors, UnreadablePreferenceFile, ::testing::ValuesIn(kReadFailures),
