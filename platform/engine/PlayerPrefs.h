@@ -32,12 +32,13 @@
 //   that doubles from 0.1 s up to 5 s; Flush() and the exit write always try.
 // - Temporary files that killed writes left next to the file are removed on opening.
 // - Only a real change makes the store dirty (setting a key to the value it holds,
-//   deleting a missing key, emptying an empty store do not), so Save() on an unchanged
+//   deleting a missing key, emptying an empty store do not; while the newest file is
+//   unread a delete always counts, as that file may hold the key), so Save() on an unchanged
 //   store writes nothing: the file already holds those values.
 // - Keys and strings are UTF-8 text (quotes, newlines and NUL included); a key or string
-//   that is not valid UTF-8 is refused: nothing is stored and one error line names the key
-//   (invalid bytes shown as U+FFFD). Paths in the log are shown the same way. Floats come back bit for bit
-//   (NaN payloads, infinities and -0 included).
+//   that is not valid UTF-8 is refused: nothing is stored and one error line names the
+//   key (invalid bytes shown as U+FFFD). Paths in the log are shown the same way.
+//   Floats come back bit for bit (NaN payloads, infinities and -0 included).
 // - File: {"format":"rinseworks-prefs","version":1,"values":[...],"checksum":<CRC-32 of
 //   the values>}. A missing file with a good backup (deleted by hand, or lost) loads
 //   the backup. A store loaded from its backup starts dirty, so the next end of frame
