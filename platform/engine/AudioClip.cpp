@@ -2,10 +2,9 @@
 #include "engine/AudioClip.h"
 
 #include <cstring>
-#include <fstream>
-#include <iterator>
 
 #include "engine/Log.h"
+#include "engine/UntrustedInput.h"
 
 namespace rw {
 
@@ -49,7 +48,7 @@ uint16_t ReadU16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] <
 
 std::shared_ptr<AudioClip> AudioClip::FromWavBytes(std::string_view name, std::span<const uint8_t> bytes) {
     auto fail = [&](std::string_view why) {
-        Log::Warning("AudioClip: cannot read WAV '" + std::string(name) + "': " + std::string(why));
+        Log::Warning("AudioClip: cannot read WAV '" + untrusted::ToValidUtf8(name) + "': " + std::string(why));
         return std::shared_ptr<AudioClip>();
     };
     if (bytes.size() < 12 || std::memcmp(bytes.data(), "RIFF", 4) != 0 || std::memcmp(bytes.data() + 8, "WAVE", 4) != 0)
@@ -116,13 +115,16 @@ std::shared_ptr<AudioClip> AudioClip::FromWavBytes(std::string_view name, std::s
 }
 
 std::shared_ptr<AudioClip> AudioClip::LoadWav(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        Log::Warning("AudioClip: cannot open WAV '" + file.string() + "'");
+    // Never blocks (a pipe in the file's place is refused) and never reads without end.
+    constexpr std::size_t kMaxWavBytes = 256u << 20;
+    untrusted::FileRead read = untrusted::ReadRegularFile(file, kMaxWavBytes);
+    if (read.status != untrusted::FileStatus::Ok) {
+        Log::Warning("AudioClip: cannot open WAV " + untrusted::PathForLog(file) + ": " +
+                     (read.status == untrusted::FileStatus::NotRegular ? read.what + ", not a file" : read.what));
         return nullptr;
     }
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    return FromWavBytes(file.string(), bytes);
+    const auto* bytes = reinterpret_cast<const uint8_t*>(read.text.data());
+    return FromWavBytes(untrusted::ToValidUtf8(file.native()), std::span<const uint8_t>(bytes, read.text.size()));
 }
 
 } // namespace rw

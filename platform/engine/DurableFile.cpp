@@ -8,15 +8,21 @@
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 #include "engine/Log.h"
+#include "engine/UntrustedInput.h"
 
 namespace rw::DurableFile {
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string Quoted(const fs::path& p) { return "'" + p.string() + "'"; }
+std::string Quoted(const fs::path& p) { return untrusted::PathForLog(p); }
+
+constexpr std::string_view kTempInfix = ".tmp-";
+constexpr std::string_view kTempPattern = "XXXXXX";  // what mkostemp fills in
+constexpr std::string_view kLinkSuffix = ".tmp-link";
 
 std::string SystemError(int err) { return std::strerror(err); }
 
@@ -87,7 +93,7 @@ bool CopyFlushed(const fs::path& from, const fs::path& to, std::string* error) {
 
 // Puts the current `file` in place as `backup` without ever exposing a partial backup.
 bool KeepBackup(const fs::path& file, const fs::path& backup, std::string* error) {
-    const fs::path staging = backup.string() + ".tmp-link";
+    const fs::path staging = backup.string() + std::string(kLinkSuffix);
     ::unlink(staging.c_str());  // a leftover of an interrupted earlier write
     if (::link(file.c_str(), staging.c_str()) != 0) {
         int err = errno;
@@ -125,7 +131,7 @@ bool Replace(const fs::path& file, std::string_view contents, const fs::path& ba
         SyncDirectory(parent, nullptr);
     }
 
-    std::string tmpName = file.string() + ".tmp-XXXXXX";
+    std::string tmpName = file.string() + std::string(kTempInfix) + std::string(kTempPattern);
     int fd = ::mkostemp(tmpName.data(), O_CLOEXEC);
     if (fd < 0) {
         SetError(error, "cannot create a temporary file next to " + Quoted(file) + ": " + SystemError(errno));
@@ -186,6 +192,56 @@ std::optional<fs::path> MoveAside(const fs::path& file, std::string_view suffix,
     }
     SetError(error, "no free name of the form " + Quoted(stem + "<n>"));
     return std::nullopt;
+}
+
+namespace {
+
+// "<file>.tmp-" and six letters or digits: the only name Replace gives a temporary.
+bool IsTempName(const std::string& name, const std::string& fileName) {
+    const std::string prefix = fileName + std::string(kTempInfix);
+    if (name.size() != prefix.size() + kTempPattern.size() || name.compare(0, prefix.size(), prefix) != 0)
+        return false;
+    for (size_t i = prefix.size(); i < name.size(); ++i) {
+        const char c = name[i];
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))) return false;
+    }
+    return true;
+}
+
+} // namespace
+
+int RemoveLeftovers(const fs::path& file, const fs::path& backup) {
+    const fs::path dir = file.parent_path().empty() ? fs::path(".") : file.parent_path();
+    const std::string fileName = file.filename().string();
+    std::string linkName;
+    if (!backup.empty() && (backup.parent_path().empty() ? fs::path(".") : backup.parent_path()) == dir)
+        linkName = backup.filename().string() + std::string(kLinkSuffix);
+
+    std::error_code ec;
+    fs::directory_iterator it(dir, ec), end;
+    if (ec) return 0;  // no directory yet: nothing left over
+    std::vector<fs::path> doomed;
+    for (; it != end; it.increment(ec)) {
+        if (ec) break;
+        const std::string name = it->path().filename().string();
+        if (!IsTempName(name, fileName) && (linkName.empty() || name != linkName)) continue;
+        struct stat st {};
+        if (::lstat(it->path().c_str(), &st) == 0 && S_ISREG(st.st_mode)) doomed.push_back(it->path());
+    }
+    if (!backup.empty() && linkName.empty()) {  // a backup kept in another directory
+        const fs::path staging = backup.string() + std::string(kLinkSuffix);
+        struct stat st {};
+        if (::lstat(staging.c_str(), &st) == 0 && S_ISREG(st.st_mode)) doomed.push_back(staging);
+    }
+    int removed = 0;
+    for (const fs::path& p : doomed)
+        if (::unlink(p.c_str()) == 0) ++removed;
+    if (removed > 0) {
+        SyncDirectory(dir, nullptr);
+        Log::Info("Removed " + std::to_string(removed) + " temporary file(s) left by interrupted writes of " +
+                  Quoted(file) + ".");
+    }
+    return removed;
 }
 
 } // namespace rw::DurableFile

@@ -6,6 +6,7 @@
 //   if (!rw::DurableFile::Replace(file, text, file.string() + ".bak", &error))
 //       rw::Log::Error("could not write " + file.string() + ": " + error);
 //   auto moved = rw::DurableFile::MoveAside(file, ".damaged", &error);  // "<file>.damaged-<n>"
+//   rw::DurableFile::RemoveLeftovers(file, file.string() + ".bak");       // at open, before any write
 //
 // Contract:
 // - Replace creates missing directories, writes `contents` to a temporary file in the
@@ -20,6 +21,11 @@
 // - MoveAside renames `file` (a file or a directory) to "<file><suffix>-<n>" with the
 //   first unused n >= 1 and never replaces anything that exists; it returns the new
 //   path, or nothing with `error` set.
+// - Temporaries are named "<file>.tmp-XXXXXX" (six letters or digits) and
+//   "<backup>.tmp-link"; a write that was killed leaves them behind. RemoveLeftovers
+//   deletes exactly those names when they are regular files (never a directory, link or
+//   anything else) and returns how many it removed. Call it before the first write of a
+//   file that only one process writes: a temporary of a write in flight looks the same.
 // - Blocking system calls on the caller's thread; no exceptions.
 #pragma once
 
@@ -35,5 +41,7 @@ bool Replace(const std::filesystem::path& file, std::string_view contents,
 
 std::optional<std::filesystem::path> MoveAside(const std::filesystem::path& file,
                                                std::string_view suffix, std::string* error);
+
+int RemoveLeftovers(const std::filesystem::path& file, const std::filesystem::path& backup);
 
 } // namespace rw::DurableFile

@@ -2,19 +2,20 @@
 // PlayerPrefs facade the game calls.
 #include "engine/PlayerPrefs.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
+#include <chrono>
 #include <cmath>
 #include <cstring>
-#include <fcntl.h>
 #include <limits>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <nlohmann/json.hpp>
 
 #include "engine/DurableFile.h"
 #include "engine/Log.h"
+#include "engine/UntrustedInput.h"
 
 namespace rw {
 namespace fs = std::filesystem;
@@ -24,13 +25,16 @@ namespace {
 constexpr const char* kFormat = "rinseworks-prefs";
 constexpr int kVersion = 1;
 // Far above any real store; keeps a foreign multi-gigabyte file from being read whole.
-constexpr off_t kMaxFileSize = 64 << 20;
+constexpr std::size_t kMaxFileSize = 64 << 20;
+// Failing writes are retried after a delay that doubles between these (real seconds).
+constexpr double kFirstRetryDelay = 0.1;
+constexpr double kLongestRetryDelay = 5.0;
 
 PreferenceStore* g_current = nullptr;
 
 using ValueMap = std::map<std::string, PreferenceStore::Value, std::less<>>;
 
-std::string Quoted(const fs::path& p) { return "'" + p.string() + "'"; }
+std::string Quoted(const fs::path& p) { return untrusted::PathForLog(p); }
 
 // ---- Checksum -------------------------------------------------------------------
 
@@ -113,44 +117,6 @@ uint32_t ValuesChecksum(const ValueMap& values) {
 
 // ---- Text rules -----------------------------------------------------------------
 
-// Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF (what the
-// JSON writer accepts).
-bool IsValidUtf8(std::string_view s) {
-    size_t i = 0;
-    while (i < s.size()) {
-        unsigned char c = static_cast<unsigned char>(s[i]);
-        if (c < 0x80) {
-            ++i;
-            continue;
-        }
-        int extra;
-        uint32_t cp;
-        if (c >= 0xC2 && c <= 0xDF) {
-            extra = 1;
-            cp = c & 0x1F;
-        } else if (c >= 0xE0 && c <= 0xEF) {
-            extra = 2;
-            cp = c & 0x0F;
-        } else if (c >= 0xF0 && c <= 0xF4) {
-            extra = 3;
-            cp = c & 0x07;
-        } else {
-            return false;
-        }
-        if (i + static_cast<size_t>(extra) >= s.size()) return false;  // cut short
-        for (int k = 1; k <= extra; ++k) {
-            unsigned char cc = static_cast<unsigned char>(s[i + k]);
-            if ((cc & 0xC0) != 0x80) return false;
-            cp = (cp << 6) | (cc & 0x3F);
-        }
-        if ((extra == 2 && cp < 0x800) || (extra == 3 && cp < 0x10000) || cp > 0x10FFFF ||
-            (cp >= 0xD800 && cp <= 0xDFFF))
-            return false;
-        i += static_cast<size_t>(extra) + 1;
-    }
-    return true;
-}
-
 bool ParseHexBits(const std::string& s, uint32_t& bits) {
     if (s.size() != 10 || s[0] != '0' || s[1] != 'x') return false;
     bits = 0;
@@ -205,17 +171,25 @@ std::string Serialize(const ValueMap& values) {
     return out;
 }
 
-enum class ReadStatus { Ok, Missing, Damaged };
+// Unreadable: could not be opened or read for a reason that says nothing of its content.
+enum class ReadStatus { Ok, Missing, Damaged, Unreadable };
 
 struct ReadResult {
     ReadStatus status = ReadStatus::Missing;
-    std::string reason;  // why it is damaged
+    std::string reason;  // why it is damaged or unreadable
     ValueMap values;
 };
 
 ReadResult Damaged(std::string reason) {
     ReadResult r;
     r.status = ReadStatus::Damaged;
+    r.reason = std::move(reason);
+    return r;
+}
+
+ReadResult Unreadable(std::string reason) {
+    ReadResult r;
+    r.status = ReadStatus::Unreadable;
     r.reason = std::move(reason);
     return r;
 }
@@ -263,14 +237,22 @@ bool DecodeEntry(const nlohmann::json& e, std::string& key, PreferenceStore::Val
 }
 
 ReadResult Parse(const std::string& text) {
-    nlohmann::json doc = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
-    if (doc.is_discarded()) return Damaged(text.empty() ? "empty" : "not valid JSON (truncated or foreign)");
+    std::string why;
+    // Bounded nesting: a file nested tens of thousands deep is refused, not recursed into.
+    nlohmann::json doc = untrusted::ParseJson(text, &why);
+    if (doc.is_discarded()) {
+        if (text.empty()) return Damaged("empty");
+        if (!untrusted::JsonDepthWithin(text)) return Damaged("nested too deeply to be a preference file");
+        return Damaged("not valid JSON (truncated or foreign)");
+    }
     if (!doc.is_object()) return Damaged("not a preference file");
     auto format = doc.find("format");
     if (format == doc.end() || !format->is_string() || *format != kFormat) return Damaged("not a preference file");
     auto version = doc.find("version");
     if (version == doc.end() || !version->is_number_integer() || *version != kVersion)
-        return Damaged("unsupported version " + (version == doc.end() ? std::string("(none)") : version->dump()));
+        return Damaged("unsupported version " + (version == doc.end()                ? std::string("(none)")
+                                                 : version->is_primitive() ? version->dump()
+                                                                           : std::string("(not a number)")));
     auto values = doc.find("values");
     auto checksum = doc.find("checksum");
     if (values == doc.end() || !values->is_array() || checksum == doc.end() || !checksum->is_number_unsigned())
@@ -288,49 +270,29 @@ ReadResult Parse(const std::string& text) {
     return r;
 }
 
-ReadResult ReadPrefsFile(const fs::path& file) {
-    struct stat st {};
+// Never blocks: a pipe, device, socket or directory in the file's place is damage.
+ReadResult ReadPrefsFile(const fs::path& file, const PreferenceStore::Seams& seams) {
+    if (seams.readError)
+        if (int err = seams.readError(file)) return Unreadable(std::strerror(err));
+    untrusted::FileRead read = untrusted::ReadRegularFile(file, kMaxFileSize);
+    switch (read.status) {
+    case untrusted::FileStatus::Ok: break;
     // ENOTDIR: a file where the data directory should be; the write reports that.
-    if (::lstat(file.c_str(), &st) != 0 && (errno == ENOENT || errno == ENOTDIR)) return {};
-    int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        if (errno == ENOENT) return {};  // a dangling link: nothing was ever there
-        return Damaged(std::string("unreadable: ") + std::strerror(errno));
+    case untrusted::FileStatus::Missing: return {};
+    case untrusted::FileStatus::NotRegular: {
+        // A socket fails the open itself; the path's type still says what it is.
+        struct stat st {};
+        return Damaged((::stat(file.c_str(), &st) == 0 ? untrusted::DescribeFileType(st.st_mode) : read.what) +
+                       ", not a file");
     }
-    std::string text;
-    bool ok = ::fstat(fd, &st) == 0;
-    int err = errno;
-    if (ok && !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return Damaged(S_ISDIR(st.st_mode) ? "a directory, not a file" : "not a regular file");
+    case untrusted::FileStatus::TooLarge: return Damaged("too large to be a preference file");
+    case untrusted::FileStatus::IoError:
+        // A link loop has no content to lose; anything else may hide a perfect file.
+        if (read.error == ELOOP) return Damaged("a symbolic link that loops");
+        return Unreadable(read.what);
     }
-    if (ok && st.st_size > kMaxFileSize) {
-        ::close(fd);
-        return Damaged("too large to be a preference file");
-    }
-    if (ok) {
-        text.reserve(static_cast<size_t>(st.st_size));
-        char buffer[1 << 16];
-        for (;;) {
-            ssize_t n = ::read(fd, buffer, sizeof buffer);
-            if (n < 0 && errno == EINTR) continue;
-            if (n < 0) {
-                ok = false;
-                err = errno;
-                break;
-            }
-            if (n == 0) break;
-            text.append(buffer, static_cast<size_t>(n));
-            if (text.size() > static_cast<size_t>(kMaxFileSize)) {
-                ::close(fd);
-                return Damaged("too large to be a preference file");
-            }
-        }
-    }
-    ::close(fd);
-    if (!ok) return Damaged(std::string("unreadable: ") + std::strerror(err));
     try {
-        return Parse(text);
+        return Parse(read.text);
     } catch (const std::exception& e) {  // the checks above should leave nothing to throw
         return Damaged(std::string("unreadable contents: ") + e.what());
     }
@@ -355,26 +317,67 @@ bool SetAside(const fs::path& file, const std::string& what, const std::string& 
 
 PreferenceStore::PreferenceStore() = default;
 
-PreferenceStore::PreferenceStore(fs::path file) : m_file(std::move(file)) { Load(); }
+PreferenceStore::PreferenceStore(fs::path file) : PreferenceStore(std::move(file), Seams{}) {}
+
+PreferenceStore::PreferenceStore(fs::path file, Seams seams) : m_seams(std::move(seams)), m_file(std::move(file)) {
+    Load();
+}
 
 PreferenceStore::~PreferenceStore() {
-    if (!m_file.empty() && m_dirty) Write();
+    // The exit write always tries, whatever the retry delay.
+    if (!m_file.empty() && m_dirty && !Write()) {
+        Log::Error("Exiting with preference changes that were not saved to " + Quoted(m_file) + ": " +
+                   (m_unreadFile.empty() ? std::string("the write failed")
+                                         : Quoted(m_unreadFile) + " could not be read (" + m_unreadReason +
+                                               ") and was not written over") +
+                   ".");
+    }
     if (g_current == this) g_current = nullptr;
 }
 
 fs::path PreferenceStore::BackupPath() const { return m_file.string() + ".bak"; }
 
+double PreferenceStore::Now() const {
+    if (m_seams.clock) return m_seams.clock();
+    using namespace std::chrono;
+    return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
 void PreferenceStore::Load() {
     const fs::path backup = BackupPath();
-    ReadResult main = ReadPrefsFile(m_file);
+    // Only this store writes these names; a killed write leaves them behind.
+    DurableFile::RemoveLeftovers(m_file, backup);
+
+    // `unread` could not be read for a reason that says nothing of its content: it is
+    // kept as it is and nothing is written until it can be read.
+    auto holdWrites = [&](const fs::path& unread, const std::string& reason, const char* runningOn) {
+        m_unreadFile = unread;
+        m_unreadReason = reason;
+        m_writeFailing = true;  // this is the one line for the start of the failure
+        m_retryDelay = 0.0;
+        m_nextAttempt = 0.0;  // the first flush reads it again at once
+        Log::Error("Could not read the preference " + std::string(unread == m_file ? "file " : "backup ") +
+                   Quoted(unread) + " (" + reason + "); it is left as it is and nothing is written over it " +
+                   "until it can be read. Running on " + runningOn + " for now.");
+    };
+
+    ReadResult main = ReadPrefsFile(m_file, m_seams);
     if (main.status == ReadStatus::Ok) {
         m_values = std::move(main.values);
+        return;
+    }
+    if (main.status == ReadStatus::Unreadable) {
+        // The backup is only a read-only stand-in: the newest file may be perfect.
+        ReadResult bak = ReadPrefsFile(backup, m_seams);
+        if (bak.status == ReadStatus::Ok) m_values = std::move(bak.values);
+        holdWrites(m_file, main.reason,
+                   bak.status == ReadStatus::Ok ? "the values of its backup" : "defaults (empty preferences)");
         return;
     }
     if (main.status == ReadStatus::Damaged)
         m_fileDamagedInPlace = !SetAside(m_file, "preference file", main.reason);
 
-    ReadResult bak = ReadPrefsFile(backup);
+    ReadResult bak = ReadPrefsFile(backup, m_seams);
     if (bak.status == ReadStatus::Ok) {
         m_values = std::move(bak.values);
         m_dirty = true;  // put a good file back at the next end of frame
@@ -386,6 +389,11 @@ void PreferenceStore::Load() {
                          Quoted(m_file) + ".");
         return;
     }
+    if (bak.status == ReadStatus::Unreadable) {
+        // The backup is the newest good copy left: writing a new file would hide it.
+        holdWrites(backup, bak.reason, "defaults (empty preferences)");
+        return;
+    }
     if (bak.status == ReadStatus::Damaged)
         m_backupDamagedInPlace = !SetAside(backup, "preference backup", bak.reason);
     if (main.status == ReadStatus::Missing && bak.status == ReadStatus::Missing) return;  // first run
@@ -394,53 +402,117 @@ void PreferenceStore::Load() {
                "; starting from defaults (empty preferences).");
 }
 
+// Reads the file that could not be read at load again; true when nothing is left that
+// a write could hide.
+bool PreferenceStore::RetryUnreadFile() {
+    if (m_unreadFile.empty()) return true;
+    const bool isBackup = m_unreadFile != m_file;
+    ReadResult again = ReadPrefsFile(m_unreadFile, m_seams);
+    switch (again.status) {
+    case ReadStatus::Unreadable: m_unreadReason = again.reason; return false;
+    case ReadStatus::Ok: {
+        // What the file held, with this run's changes on top: they are newer.
+        ValueMap merged = m_clearedWhileUnread ? ValueMap{} : std::move(again.values);
+        for (const std::string& key : m_changedWhileUnread) {
+            if (auto it = m_values.find(key); it != m_values.end()) merged.insert_or_assign(key, it->second);
+            else merged.erase(key);
+        }
+        m_values = std::move(merged);
+        m_dirty = true;
+        Log::Warning("The preference " + std::string(isBackup ? "backup " : "file ") + Quoted(m_unreadFile) +
+                     " can be read now; its values are back, with the changes of this run on top.");
+        break;
+    }
+    case ReadStatus::Damaged:  // now seen, and damaged: handled like damage found at load
+        if (!SetAside(m_unreadFile, isBackup ? "preference backup" : "preference file", again.reason))
+            (isBackup ? m_backupDamagedInPlace : m_fileDamagedInPlace) = true;
+        break;
+    case ReadStatus::Missing: break;  // gone: nothing left to write over
+    }
+    m_unreadFile.clear();
+    m_unreadReason.clear();
+    m_changedWhileUnread.clear();
+    m_clearedWhileUnread = false;
+    return true;
+}
+
+bool PreferenceStore::WriteFailed(const std::string& reason) {
+    if (!m_writeFailing) {
+        Log::Error("Could not write the preference file " + Quoted(m_file) + ": " + reason +
+                   ". The values stay in memory; writing is retried every few seconds and at exit.");
+        m_writeFailing = true;
+        m_retryDelay = kFirstRetryDelay;
+    } else {
+        m_retryDelay = std::clamp(m_retryDelay * 2.0, kFirstRetryDelay, kLongestRetryDelay);
+    }
+    m_nextAttempt = Now() + m_retryDelay;
+    return false;
+}
+
 bool PreferenceStore::Write() {
     if (m_file.empty()) {
         m_dirty = false;
         return true;
     }
+    if (!RetryUnreadFile())
+        return WriteFailed(Quoted(m_unreadFile) + " could not be read (" + m_unreadReason +
+                           ") and is not written over until it can be");
     if (m_fileDamagedInPlace) {
-        ReadResult again = ReadPrefsFile(m_file);
-        if (again.status == ReadStatus::Damaged && !SetAside(m_file, "preference file", again.reason)) {
-            Log::Error("Did not write the preference file " + Quoted(m_file) +
-                       ": a damaged file is in its place. The values stay in memory.");
-            return false;
-        }
+        ReadResult again = ReadPrefsFile(m_file, m_seams);
+        if (again.status == ReadStatus::Damaged && !SetAside(m_file, "preference file", again.reason))
+            return WriteFailed("a damaged file is in its place");
         m_fileDamagedInPlace = false;
     }
     fs::path backup = BackupPath();
     if (m_backupDamagedInPlace) {
-        ReadResult again = ReadPrefsFile(backup);
+        ReadResult again = ReadPrefsFile(backup, m_seams);
         if (again.status != ReadStatus::Damaged || SetAside(backup, "preference backup", again.reason))
             m_backupDamagedInPlace = false;
         else
             backup.clear();  // write without refreshing the backup rather than over it
+    }
+    // Something other than a file where the backup goes (a directory cannot be renamed
+    // over, a pipe or device is no backup): set it aside once rather than fail every write.
+    if (struct stat st {}; !backup.empty() && ::lstat(backup.c_str(), &st) == 0 && !S_ISREG(st.st_mode) &&
+                           !S_ISLNK(st.st_mode)) {
+        if (!SetAside(backup, "preference backup", untrusted::DescribeFileType(st.st_mode) + ", not a file")) {
+            m_backupDamagedInPlace = true;
+            backup.clear();
+        }
     }
 
     std::string text;
     try {
         text = Serialize(m_values);
     } catch (const std::exception& e) {  // Put() admits only UTF-8, so this should not happen
-        Log::Error("Could not encode the preferences for " + Quoted(m_file) + ": " + e.what());
-        return false;
+        return WriteFailed(std::string("the values could not be encoded (") + e.what() + ")");
     }
     std::string error;
-    if (!DurableFile::Replace(m_file, text, backup, &error)) {
-        Log::Error("Could not write the preference file " + Quoted(m_file) + ": " + error +
-                   ". The values stay in memory and the next flush tries again.");
-        return false;
+    if (!DurableFile::Replace(m_file, text, backup, &error)) return WriteFailed(error);
+    if (m_writeFailing) {
+        Log::Info("The preference file " + Quoted(m_file) + " is written again.");
+        m_writeFailing = false;
+        m_retryDelay = 0.0;
+        m_nextAttempt = 0.0;
     }
     m_dirty = false;
     ++m_writeCount;
     return true;
 }
 
+void PreferenceStore::Touch(std::string_view key) {
+    m_dirty = true;
+    if (!m_unreadFile.empty() && m_changedWhileUnread.find(key) == m_changedWhileUnread.end())
+        m_changedWhileUnread.emplace(key);
+}
+
 void PreferenceStore::Put(std::string_view key, Value value) {
-    if (!IsValidUtf8(key)) {
-        Log::Error("PlayerPrefs: a key is not valid UTF-8; nothing was stored. Pass keys as UTF-8 text.");
+    if (!untrusted::IsUtf8(key)) {
+        Log::Error("PlayerPrefs: the key \"" + untrusted::ToValidUtf8(key) +
+                   "\" is not valid UTF-8 (shown with U+FFFD); nothing was stored. Pass keys as UTF-8 text.");
         return;
     }
-    if (const auto* s = std::get_if<std::string>(&value); s && !IsValidUtf8(*s)) {
+    if (const auto* s = std::get_if<std::string>(&value); s && !untrusted::IsUtf8(*s)) {
         Log::Error("PlayerPrefs: the string for key \"" + std::string(key) +
                    "\" is not valid UTF-8; nothing was stored. Pass strings as UTF-8 text.");
         return;
@@ -448,7 +520,7 @@ void PreferenceStore::Put(std::string_view key, Value value) {
     auto it = m_values.find(key);
     if (it == m_values.end()) {
         m_values.emplace(std::string(key), std::move(value));
-        m_dirty = true;
+        Touch(key);
         return;
     }
     // Same bits means no change (so -0 replaces 0 and an equal NaN changes nothing).
@@ -460,7 +532,7 @@ void PreferenceStore::Put(std::string_view key, Value value) {
     }
     if (!same) {
         it->second = std::move(value);
-        m_dirty = true;
+        Touch(key);
     }
 }
 
@@ -491,24 +563,37 @@ std::string PreferenceStore::GetString(std::string_view key, std::string_view de
 
 bool PreferenceStore::HasKey(std::string_view key) const { return m_values.find(key) != m_values.end(); }
 
+// While the newest file is unread the values in memory are only a stand-in, so a
+// delete counts even when the stand-in lacks the key: the file may hold it.
 void PreferenceStore::DeleteKey(std::string_view key) {
     auto it = m_values.find(key);
-    if (it == m_values.end()) return;
+    if (it == m_values.end()) {
+        if (!m_unreadFile.empty()) Touch(key);
+        return;
+    }
     m_values.erase(it);
-    m_dirty = true;
+    Touch(key);
 }
 
 void PreferenceStore::DeleteAll() {
-    if (m_values.empty()) return;
+    if (m_values.empty() && m_unreadFile.empty()) return;
     m_values.clear();
     m_dirty = true;
+    if (!m_unreadFile.empty()) {
+        m_clearedWhileUnread = true;
+        m_changedWhileUnread.clear();
+    }
 }
 
 // Every change already asks for the end-of-frame write; an unchanged store has
 // nothing to write.
 void PreferenceStore::Save() {}
 
-bool PreferenceStore::FlushIfDirty() { return m_dirty ? Write() : true; }
+bool PreferenceStore::FlushIfDirty() {
+    if (!m_dirty) return true;
+    if (m_writeFailing && Now() < m_nextAttempt) return false;  // waiting out the retry delay
+    return Write();
+}
 
 bool PreferenceStore::Flush() { return Write(); }
 

@@ -14,15 +14,31 @@
 // - The runtime writes the store out at the end of every frame in which it changed,
 //   and on exit: at most once per frame however many values change. Save() only
 //   asks for that write; Flush() writes at once (used at exit and by tools).
-// - A damaged file (truncated, foreign, unreadable) is moved aside to
-//   "<file>.damaged-<n>" (never overwritten), the backup is used instead (or
-//   nothing when the backup is damaged too), and the engine log says which.
+// - A damaged file (truncated, foreign, nested deeper than the JSON limit, or a pipe,
+//   device, socket or directory in its place) is moved aside to "<file>.damaged-<n>"
+//   (never overwritten), the backup is used instead (or nothing when the backup is
+//   damaged too), and the engine log says which. Nothing is ever opened for a blocking
+//   read.
+// - A file that cannot be read for a reason that says nothing of its content (no
+//   permission, an I/O error, out of file handles or memory) is neither set aside nor
+//   written over: the store logs it, runs on the backup's values (or defaults) as a
+//   read-only fallback and writes nothing until that file can be read. Each write
+//   attempt reads it again first; once it reads, its values come back with the keys
+//   this run set or deleted on top, and writing resumes. Changes made while it never
+//   became readable are lost at exit (an error says so) rather than written over it.
+// - A write that fails (disk full, read-only, no permission, a file where the directory
+//   should be) keeps the values in memory; the log says so once when writing starts
+//   failing and once when it works again. FlushIfDirty retries after a real-time delay
+//   that doubles from 0.1 s up to 5 s; Flush() and the exit write always try.
+// - Temporary files that killed writes left next to the file are removed on opening.
 // - Only a real change makes the store dirty (setting a key to the value it holds,
-//   deleting a missing key, emptying an empty store do not), so Save() on an unchanged
+//   deleting a missing key, emptying an empty store do not; while the newest file is
+//   unread a delete always counts, as that file may hold the key), so Save() on an unchanged
 //   store writes nothing: the file already holds those values.
 // - Keys and strings are UTF-8 text (quotes, newlines and NUL included); a key or string
-//   that is not valid UTF-8 is refused with a logged error. Floats come back bit for bit
-//   (NaN payloads, infinities and -0 included).
+//   that is not valid UTF-8 is refused: nothing is stored and one error line names the
+//   key (invalid bytes shown as U+FFFD). Paths in the log are shown the same way.
+//   Floats come back bit for bit (NaN payloads, infinities and -0 included).
 // - File: {"format":"rinseworks-prefs","version":1,"values":[...],"checksum":<CRC-32 of
 //   the values>}. A missing file with a good backup (deleted by hand, or lost) loads
 //   the backup. A store loaded from its backup starts dirty, so the next end of frame
@@ -35,7 +51,9 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -46,10 +64,18 @@ class PreferenceStore {
 public:
     using Value = std::variant<int32_t, float, std::string>;
 
+    // What a test puts in place of the real clock and file reads (both optional).
+    struct Seams {
+        std::function<double()> clock;  // seconds of real time (a steady clock when empty)
+        // An errno to fail opening `path` with, as the system would; 0 reads it.
+        std::function<int(const std::filesystem::path& path)> readError;
+    };
+
     // An in-memory store (no file): for tests and tools.
     PreferenceStore();
     // A store backed by `file`; loads it (or its backup) at once.
     explicit PreferenceStore(std::filesystem::path file);
+    PreferenceStore(std::filesystem::path file, Seams seams);
     ~PreferenceStore();
     PreferenceStore(const PreferenceStore&) = delete;
     PreferenceStore& operator=(const PreferenceStore&) = delete;
@@ -67,9 +93,10 @@ public:
     // Asks for a write at the next end of frame (the runtime calls FlushIfDirty).
     void Save();
     // Writes now if anything changed since the last write; returns false on an I/O
-    // failure (logged; the values stay in memory and the next flush tries again).
+    // failure and while waiting out the retry delay after one (the values stay in
+    // memory).
     bool FlushIfDirty();
-    // Writes now even when nothing changed.
+    // Writes now even when nothing changed, whatever the retry delay.
     bool Flush();
 
     bool IsDirty() const { return m_dirty; }
@@ -82,15 +109,36 @@ public:
     static PreferenceStore* Current();
     static void SetCurrent(PreferenceStore* store);
 
+    // A write is failing (or held back while the newest file cannot be read).
+    bool IsWriteFailing() const { return m_writeFailing; }
+
 private:
     void Load();
     bool Write();
+    bool WriteFailed(const std::string& reason);
+    bool RetryUnreadFile();
+    void Touch(std::string_view key);
+    double Now() const;
     void Put(std::string_view key, Value value);
     std::filesystem::path BackupPath() const;
+
+    Seams m_seams;
 
     // A damaged file that could not be moved aside: never written over, retried first.
     bool m_fileDamagedInPlace = false;
     bool m_backupDamagedInPlace = false;
+
+    // The file the values should have come from, when it could not be read: nothing is
+    // written until it can be. The keys changed since then go on top of its values.
+    std::filesystem::path m_unreadFile;
+    std::string m_unreadReason;
+    std::set<std::string, std::less<>> m_changedWhileUnread;
+    bool m_clearedWhileUnread = false;
+
+    // Back-off of failing writes (real seconds).
+    bool m_writeFailing = false;
+    double m_retryDelay = 0.0;
+    double m_nextAttempt = 0.0;
 
     std::filesystem::path m_file;
     std::map<std::string, Value, std::less<>> m_values;

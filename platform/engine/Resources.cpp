@@ -1,14 +1,19 @@
 // Resource lookup: registrations in code first, then files under the asset roots.
 #include "engine/Resources.h"
 
+#include <algorithm>
 #include <cstdlib>
-#include <fstream>
+#include <optional>
 #include <map>
 #include <set>
 #include <sstream>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <stb/stb_image.h>
+
 #include "engine/Log.h"
+#include "engine/UntrustedInput.h"
 
 namespace rw {
 namespace {
@@ -64,16 +69,54 @@ template <class T> void Remember(std::string_view path, std::shared_ptr<T> value
     if (auto it = s.failed.find(path); it != s.failed.end()) s.failed.erase(it);
 }
 
-void Fail(std::string_view path, std::string_view what) {
+// One warning per failed load: the path, why (when a file was found) and the roots.
+void Fail(std::string_view path, std::string_view what, const std::string& why) {
     ResourceState& s = State();
     s.failed.emplace(path);
     std::ostringstream roots;
-    for (const auto& r : Resources::AssetRoots()) roots << ' ' << r.string();
-    Log::Warning("Resources: cannot load " + std::string(what) + " \"" + std::string(path) +
-                 "\" (searched:" + roots.str() + ")");
+    for (const auto& r : Resources::AssetRoots()) roots << ' ' << untrusted::PathForLog(r);
+    Log::Warning("Resources: cannot load " + std::string(what) + " \"" + untrusted::ToValidUtf8(path) + "\"" +
+                 (why.empty() ? std::string() : ": " + why) + " (searched:" + roots.str() + ")");
 }
 
-// Common path of every typed load: registered, cached, or read by `read`.
+// Far above any asset the game ships; a foreign huge file is not read whole.
+constexpr std::size_t kMaxJsonAssetBytes = 16u << 20;
+constexpr std::size_t kMaxTextureFileBytes = 64u << 20;
+// Decoded size bound: a small file must not claim a picture that fills memory.
+constexpr long long kMaxTexturePixels = 8192LL * 8192LL;
+
+// The first regular file <root>/<relative>, read whole without blocking. Entries of
+// another kind (a pipe, a device, a directory) are skipped and named in `why`, as is a
+// file that is too large or unreadable (which ends the search: it is the asset).
+std::optional<untrusted::FileRead> ReadAsset(const std::string& relative, std::size_t maxBytes, std::string& why,
+                                             std::filesystem::path* found = nullptr) {
+    for (const auto& root : Resources::AssetRoots()) {
+        const std::filesystem::path candidate = root / relative;
+        untrusted::FileRead read = untrusted::ReadRegularFile(candidate, maxBytes);
+        switch (read.status) {
+        case untrusted::FileStatus::Ok:
+            if (found) *found = candidate;
+            return read;
+        case untrusted::FileStatus::Missing: continue;
+        case untrusted::FileStatus::NotRegular: {
+            // A socket fails the open itself; the path's type still says what it is.
+            struct stat st {};
+            const std::string what =
+                ::stat(candidate.c_str(), &st) == 0 ? untrusted::DescribeFileType(st.st_mode) : read.what;
+            why += (why.empty() ? "" : "; ") + untrusted::PathForLog(candidate) + " is " + what + ", not a file";
+            continue;
+        }
+        case untrusted::FileStatus::TooLarge:
+        case untrusted::FileStatus::IoError:
+            why += (why.empty() ? "" : "; ") + untrusted::PathForLog(candidate) + " is " +
+                   (read.status == untrusted::FileStatus::TooLarge ? read.what : "unreadable (" + read.what + ")");
+            return std::nullopt;
+        }
+    }
+    return std::nullopt;
+}
+
+// Common path of every typed load: registered, cached, or read by `read(why)`.
 template <class T, class Read> std::shared_ptr<T> LoadWith(std::string_view path, const char* what, Read read) {
     ResourceState& s = State();
     if (auto r = Lookup<T>(s.registered, path)) {
@@ -81,9 +124,10 @@ template <class T, class Read> std::shared_ptr<T> LoadWith(std::string_view path
         return r;
     }
     if (auto c = Lookup<T>(s.cache, path)) return c;
-    std::shared_ptr<T> loaded = read();
+    std::string why;
+    std::shared_ptr<T> loaded = read(why);
     if (!loaded) {
-        Fail(path, what);
+        Fail(path, what, why);
         return nullptr;
     }
     Remember(path, loaded);
@@ -105,38 +149,60 @@ void ShaderVariantCollection::SetWarmUpHook(std::function<void(const ShaderVaria
 namespace Resources {
 
 template <> std::shared_ptr<Texture2D> Load<Texture2D>(std::string_view path) {
-    return LoadWith<Texture2D>(path, "texture", [&]() -> std::shared_ptr<Texture2D> {
-        auto file = FindAsset(std::string(path) + ".png");
-        if (file.empty()) return nullptr;
-        auto tex = Texture2D::FromFile(file);
-        return tex ? std::make_shared<Texture2D>(std::move(*tex)) : nullptr;
+    return LoadWith<Texture2D>(path, "texture", [&](std::string& why) -> std::shared_ptr<Texture2D> {
+        const std::string relative = std::string(path) + ".png";
+        std::filesystem::path found;
+        auto file = ReadAsset(relative, kMaxTextureFileBytes, why, &found);
+        if (!file) return nullptr;
+        const std::string where = untrusted::PathForLog(found);
+        const auto* bytes = reinterpret_cast<const stbi_uc*>(file->text.data());
+        const int size = static_cast<int>(file->text.size());
+        int w = 0, h = 0, channels = 0;
+        if (!stbi_info_from_memory(bytes, size, &w, &h, &channels)) {
+            why = where + " is not an image";
+            return nullptr;
+        }
+        if (w <= 0 || h <= 0 || static_cast<long long>(w) * h > kMaxTexturePixels) {
+            why = where + " claims " + std::to_string(w) + "x" + std::to_string(h) + " pixels (more than " +
+                  std::to_string(kMaxTexturePixels) + ")";
+            return nullptr;
+        }
+        stbi_set_flip_vertically_on_load(1);
+        unsigned char* data = stbi_load_from_memory(bytes, size, &w, &h, &channels, 4);
+        if (!data) {
+            const char* reason = stbi_failure_reason();
+            why = where + " cannot be decoded (" + std::string(reason ? reason : "unknown reason") + ")";
+            return nullptr;
+        }
+        auto tex = std::make_shared<Texture2D>(std::filesystem::path(relative).stem().string(), w, h);
+        std::copy_n(reinterpret_cast<const Color32*>(data), static_cast<size_t>(w) * h, tex->MutablePixels().begin());
+        stbi_image_free(data);
+        return tex;
     });
 }
 
 template <> std::shared_ptr<JsonAsset> Load<JsonAsset>(std::string_view path) {
-    return LoadWith<JsonAsset>(path, "JSON asset", [&]() -> std::shared_ptr<JsonAsset> {
-        auto file = FindAsset(std::string(path) + ".json");
-        if (file.empty()) return nullptr;
-        std::ifstream in(file, std::ios::binary);
-        std::stringstream buffer;
-        buffer << in.rdbuf();
-        std::string text = buffer.str();
-        auto json = nlohmann::ordered_json::parse(text, nullptr, false);
+    return LoadWith<JsonAsset>(path, "JSON asset", [&](std::string& why) -> std::shared_ptr<JsonAsset> {
+        std::filesystem::path found;
+        auto file = ReadAsset(std::string(path) + ".json", kMaxJsonAssetBytes, why, &found);
+        if (!file) return nullptr;
+        std::string parseWhy;
+        auto json = untrusted::ParseOrderedJson(file->text, &parseWhy);  // nesting bounded
         if (json.is_discarded()) {
-            Log::Warning("Resources: \"" + file.string() + "\" is not valid JSON");
+            why = untrusted::PathForLog(found) + " is " + parseWhy;
             return nullptr;
         }
-        return std::make_shared<JsonAsset>(std::string(path), std::move(text), std::move(json));
+        return std::make_shared<JsonAsset>(std::string(path), std::move(file->text), std::move(json));
     });
 }
 
 template <> std::shared_ptr<Prefab> Load<Prefab>(std::string_view path) {
-    return LoadWith<Prefab>(path, "prefab", [] { return std::shared_ptr<Prefab>(); });
+    return LoadWith<Prefab>(path, "prefab", [](std::string&) { return std::shared_ptr<Prefab>(); });
 }
 
 template <> std::shared_ptr<ShaderVariantCollection> Load<ShaderVariantCollection>(std::string_view path) {
     return LoadWith<ShaderVariantCollection>(path, "shader-variant collection",
-                                             [] { return std::shared_ptr<ShaderVariantCollection>(); });
+                                             [](std::string&) { return std::shared_ptr<ShaderVariantCollection>(); });
 }
 
 void Register(std::string_view path, std::shared_ptr<Texture2D> texture) {

@@ -12,8 +12,12 @@
 // installed share/rinseworks/assets, the source tree's assets) as <path>.png for
 // textures and <path>.json for JSON assets. Objects registered in code under a path
 // win over files. A load returns the same shared object for the same path until
-// ClearCache(). A failed load returns null, logs a warning naming the path and the
-// roots searched, and HasFailed(path) is true until a later load succeeds.
+// ClearCache(). A failed load returns null, logs one warning naming the path, why
+// (when a file was found) and the roots searched, and HasFailed(path) is true until a
+// later load succeeds. Files are read without blocking: a pipe, device, socket or
+// directory in a file's place is skipped and named in the warning. JSON nested deeper
+// than untrusted::kMaxJsonDepth, files over 16 MiB (JSON) or 64 MiB (PNG) and images
+// over 8192x8192 pixels are refused.
 #pragma once
 
 #include <filesystem>

@@ -6,6 +6,8 @@
 
 #include <stb/stb_image.h>
 
+#include "engine/UntrustedInput.h"
+
 namespace rw {
 
 PixelRect PixelRect::Union(const PixelRect& o) const {
@@ -22,9 +24,19 @@ Texture2D::Texture2D(std::string name, int width, int height, Color32 fill)
       m_applied{0, 0, m_width, m_height} {}
 
 std::optional<Texture2D> Texture2D::FromFile(const std::filesystem::path& file) {
+    // Read without blocking (a pipe in the file's place never stalls the game), bounded.
+    constexpr std::size_t kMaxFileBytes = 64u << 20;
+    constexpr long long kMaxPixels = 8192LL * 8192LL;
+    untrusted::FileRead read = untrusted::ReadRegularFile(file, kMaxFileBytes);
+    if (read.status != untrusted::FileStatus::Ok) return std::nullopt;
+    const auto* bytes = reinterpret_cast<const stbi_uc*>(read.text.data());
+    const int size = static_cast<int>(read.text.size());
     int w = 0, h = 0, channels = 0;
+    if (!stbi_info_from_memory(bytes, size, &w, &h, &channels) || w <= 0 || h <= 0 ||
+        static_cast<long long>(w) * h > kMaxPixels)
+        return std::nullopt;
     stbi_set_flip_vertically_on_load(1);
-    unsigned char* data = stbi_load(file.c_str(), &w, &h, &channels, 4);
+    unsigned char* data = stbi_load_from_memory(bytes, size, &w, &h, &channels, 4);
     if (!data) return std::nullopt;
     Texture2D tex(file.stem().string(), w, h);
     std::copy_n(reinterpret_cast<const Color32*>(data), static_cast<size_t>(w) * h, tex.m_pixels.begin());

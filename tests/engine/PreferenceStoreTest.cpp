@@ -10,6 +10,10 @@
 #include <optional>
 #include <random>
 #include <sstream>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 #include <xmmintrin.h>
 
@@ -17,6 +21,7 @@
 
 #include "engine/Log.h"
 #include "engine/PlayerPrefs.h"
+#include "engine/UntrustedInput.h"
 
 namespace fs = std::filesystem;
 using rw::LogLevel;
@@ -56,9 +61,14 @@ std::string Describe(const ValueMap& values) {
     return s.str();
 }
 
-// What is at a path: file bytes, or a directory's entries and their bytes.
+// What is at a path: file bytes, a directory's entries and their bytes, or the kind of
+// anything else (never opened: a pipe would block).
 std::string Snapshot(const fs::path& p) {
-    if (fs::is_directory(p)) {
+    const auto status = fs::symlink_status(p);
+    if (fs::is_fifo(status)) return "fifo";
+    if (fs::is_socket(status)) return "socket";
+    if (fs::is_symlink(status)) return "link:" + fs::read_symlink(p).string();
+    if (fs::is_directory(status)) {
         std::string out = "dir:";
         for (const auto& e : fs::directory_iterator(p))
             out += e.path().filename().string() + "=" + ReadText(e.path()) + ";";
@@ -90,6 +100,8 @@ protected:
     void TearDown() override { fs::remove_all(m_dir); }
 
     fs::path Backup() const { return m_file.string() + ".bak"; }
+    // Writes each value set in turn: with two, the file holds the second and the backup the first.
+    void WriteGenerations(std::initializer_list<const std::map<std::string, PreferenceStore::Value, std::less<>>*> generations);
     fs::path DamagedCopy(const fs::path& of, int n) const { return of.string() + ".damaged-" + std::to_string(n); }
 
     fs::path m_dir;
@@ -102,6 +114,14 @@ void Fill(PreferenceStore& store, const ValueMap& values) {
         if (const auto* i = std::get_if<int32_t>(&value)) store.SetInt(key, *i);
         else if (const auto* f = std::get_if<float>(&value)) store.SetFloat(key, *f);
         else store.SetString(key, std::get<std::string>(value));
+    }
+}
+
+void PreferenceStoreTest::WriteGenerations(std::initializer_list<const ValueMap*> generations) {
+    PreferenceStore store(m_file);
+    for (const ValueMap* values : generations) {
+        Fill(store, *values);
+        ASSERT_TRUE(store.Flush());
     }
 }
 
@@ -244,8 +264,27 @@ TEST_F(PreferenceStoreTest, InvalidUtf8IsRefusedWithAnError) {
     EXPECT_FALSE(store.IsDirty());
     EXPECT_EQ(sink.Count(LogLevel::Error), 4u);
     EXPECT_TRUE(sink.Contains(LogLevel::Error, "not valid UTF-8"));
+    EXPECT_TRUE(sink.Contains(LogLevel::Error, "the string for key \"name\""));
+    EXPECT_TRUE(sink.Contains(LogLevel::Error, "the key \"bad key \xEF\xBF\xBD\xEF\xBF\xBD\"")) << "named, shown safely";
+    for (const auto& r : sink.Records()) EXPECT_TRUE(rw::untrusted::IsUtf8(r.text)) << r.text;
     store.SetString("fine", "\xf0\x9f\x9a\xbf");     // U+1F6BF is fine
     EXPECT_TRUE(store.HasKey("fine"));
+}
+
+TEST_F(PreferenceStoreTest, PathsThatAreNotUtf8AreLoggedWithReplacementCharacters) {
+    const fs::path dir = m_dir / "data-\xff\xfe";
+    const fs::path file = dir / "prefs.json";
+    fs::create_directories(dir);
+    WriteText(file, "not a preference file");
+    rw::MemoryLogSink sink;
+    {
+        PreferenceStore store(file);
+        store.SetString("name", "Rinse");
+        ASSERT_TRUE(store.FlushIfDirty());
+    }
+    EXPECT_EQ(PreferenceStore(file).GetString("name"), "Rinse");
+    ASSERT_TRUE(sink.Contains(LogLevel::Warning, "data-\xEF\xBF\xBD\xEF\xBF\xBD/prefs.json' is damaged"));
+    for (const auto& r : sink.Records()) EXPECT_TRUE(rw::untrusted::IsUtf8(r.text)) << r.text;
 }
 
 // ---- Writes ---------------------------------------------------------------------
@@ -284,6 +323,42 @@ TEST_F(PreferenceStoreTest, SecondWriteKeepsTheFirstAsBackupAndLeavesNoTemporari
     EXPECT_EQ(names, (std::vector<std::string>{"prefs.json", "prefs.json.bak"}));
 }
 
+// A write killed before its rename leaves its temporaries; opening removes exactly those.
+TEST_F(PreferenceStoreTest, OpeningRemovesTheTemporariesOfKilledWritesAndNothingElse) {
+    {
+        PreferenceStore store(m_file);
+        store.SetInt("coins", 7);
+        ASSERT_TRUE(store.Flush());
+    }
+    const std::vector<std::string> leftovers = {"prefs.json.tmp-a1B2c3", "prefs.json.tmp-ZZZZZZ",
+                                                "prefs.json.bak.tmp-link"};
+    const std::vector<std::string> others = {
+        "prefs.json.tmp-abc",     "prefs.json.tmp-abcdefg", "prefs.json.tmp-ab.cde", "prefs.json.damaged-1",
+        "other.json.tmp-a1B2c3",  "prefs.json.tmpXa1B2c3",  "notes.txt",             "prefs.json.bak.tmp-linkX"};
+    for (int i = 0; i < 300; ++i) {  // as many kills would leave
+        char name[32];
+        std::snprintf(name, sizeof name, "prefs.json.tmp-k%05d", i);
+        WriteText(m_dir / name, "{\"partial\":");
+    }
+    for (const auto& n : leftovers) WriteText(m_dir / n, "partial");
+    for (const auto& n : others) WriteText(m_dir / n, "keep me");
+    fs::create_directory(m_dir / "prefs.json.tmp-dir123");  // not a file we make
+    fs::create_symlink(m_dir / "notes.txt", m_dir / "prefs.json.tmp-link12");
+
+    rw::MemoryLogSink sink;
+    PreferenceStore store(m_file);
+    EXPECT_EQ(store.GetInt("coins"), 7);
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(m_dir)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    std::vector<std::string> expected = others;
+    expected.insert(expected.end(), {"prefs.json", "prefs.json.tmp-dir123", "prefs.json.tmp-link12"});
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(names, expected);
+    for (const auto& n : others) EXPECT_EQ(ReadText(m_dir / n), "keep me");
+    EXPECT_TRUE(sink.Contains(LogLevel::Info, "Removed 303 temporary file(s)"));
+}
+
 TEST_F(PreferenceStoreTest, MissingFileStartsEmptyQuietlyAndTheFirstWriteCreatesTheDirectory) {
     const fs::path file = m_dir / "data" / "rinseworks" / "prefs.json";
     rw::MemoryLogSink sink;
@@ -315,23 +390,88 @@ TEST_F(PreferenceStoreTest, MissingFileWithAGoodBackupUsesTheBackup) {
     EXPECT_TRUE(store.IsDirty()) << "a good file is put back at the next flush";
 }
 
-TEST_F(PreferenceStoreTest, WriteFailureKeepsValuesAndTheNextFlushRetries) {
+// A disk that stays unwritable: the values stay, the log says so once, and retries
+// back off from 0.1 s, doubling, up to 5 s of real time (a file where the data
+// directory should be fails even for root).
+TEST_F(PreferenceStoreTest, WriteFailureKeepsValuesLogsOnceAndRetriesWithBackOff) {
     const fs::path blocker = m_dir / "blocker";
     WriteText(blocker, "a file where the data directory should be");
     const fs::path file = blocker / "prefs.json";
+    double now = 1000.0;
     rw::MemoryLogSink sink;
-    PreferenceStore store(file);
+    PreferenceStore store(file, {.clock = [&] { return now; }, .readError = {}});
     store.SetInt("coins", 42);
     EXPECT_FALSE(store.FlushIfDirty());
-    EXPECT_TRUE(sink.Contains(LogLevel::Error, "Could not write the preference file '" + file.string() + "'"));
+    EXPECT_TRUE(store.IsWriteFailing());
     EXPECT_TRUE(store.IsDirty());
-    EXPECT_EQ(store.WriteCount(), 0u);
     EXPECT_EQ(store.GetInt("coins"), 42);
 
+    // Retries after 0.1, 0.2, 0.4, ... s, at most 5 s apart. Inside each delay no frame
+    // tries: with the way cleared for that while, nothing is written.
+    double last = now;
+    for (double delay : {0.1, 0.2, 0.4, 0.8, 1.6, 3.2, 5.0, 5.0, 5.0}) {
+        SCOPED_TRACE(delay);
+        fs::remove(blocker);
+        for (now = last; now < last + delay - 0.002; now += 1.0 / 60) EXPECT_FALSE(store.FlushIfDirty());
+        now = last + delay - 0.001;
+        EXPECT_FALSE(store.FlushIfDirty());
+        ASSERT_FALSE(fs::exists(blocker)) << "no attempt inside the delay";
+        WriteText(blocker, "in the way again");
+        now = last + delay + 0.001;
+        EXPECT_FALSE(store.FlushIfDirty());  // the retry, failing again
+        last = now;
+    }
+    EXPECT_EQ(sink.Count(LogLevel::Warning), 1u) << "one line when writing starts failing, nothing more";
+    EXPECT_TRUE(sink.Contains(LogLevel::Error, "Could not write the preference file '" + file.string() + "'"));
+
+    // The disk comes back: the next retry writes, and the log says so once.
     fs::remove(blocker);
+    now = last + 5.001;
     EXPECT_TRUE(store.FlushIfDirty());
+    EXPECT_FALSE(store.IsWriteFailing());
     EXPECT_EQ(store.WriteCount(), 1u);
+    EXPECT_TRUE(sink.Contains(LogLevel::Info, "is written again"));
     EXPECT_EQ(PreferenceStore(file).GetInt("coins"), 42);
+
+    // A later failure starts again from the shortest delay, with one new line.
+    fs::remove_all(blocker);
+    WriteText(blocker, "in the way again");
+    store.SetInt("coins", 43);
+    EXPECT_FALSE(store.FlushIfDirty());
+    EXPECT_EQ(sink.Count(LogLevel::Error), 2u);
+    fs::remove(blocker);
+    now += 0.101;
+    EXPECT_TRUE(store.FlushIfDirty());
+}
+
+TEST_F(PreferenceStoreTest, ExitAndFlushWriteWhateverTheRetryDelay) {
+    const fs::path blocker = m_dir / "blocker";
+    const fs::path file = blocker / "prefs.json";
+    double now = 0.0;
+    {
+        WriteText(blocker, "in the way");
+        PreferenceStore store(file, {.clock = [&] { return now; }, .readError = {}});
+        store.SetInt("coins", 1);
+        EXPECT_FALSE(store.FlushIfDirty());
+        fs::remove(blocker);
+        EXPECT_FALSE(store.FlushIfDirty()) << "inside the delay";
+        EXPECT_TRUE(store.Flush()) << "an explicit flush tries at once";
+        fs::remove_all(blocker);
+        WriteText(blocker, "in the way");
+        store.SetInt("coins", 2);
+        EXPECT_FALSE(store.FlushIfDirty());
+        fs::remove(blocker);
+    }  // the exit write
+    EXPECT_EQ(PreferenceStore(file).GetInt("coins"), 2);
+
+    rw::MemoryLogSink sink;
+    {
+        fs::remove_all(blocker);
+        WriteText(blocker, "in the way");
+        PreferenceStore store(file, {.clock = [&] { return now; }, .readError = {}});
+        store.SetInt("coins", 3);
+    }
+    EXPECT_TRUE(sink.Contains(LogLevel::Error, "Exiting with preference changes that were not saved"));
 }
 
 TEST_F(PreferenceStoreTest, InMemoryStoreNeverTouchesDisk) {
@@ -388,6 +528,46 @@ const Damage kDamages[] = {
          WriteText(p, doc.dump(1, '\t'));
      },
      "(checksum mismatch)"},
+    {"NestedTooDeeply",
+     [](const fs::path& p) {
+         // A valid preference file whose version is an array nested 100000 deep.
+         auto doc = nlohmann::ordered_json::parse(ReadText(p));
+         doc["version"] = "@";
+         std::string text = doc.dump();
+         text.replace(text.find("\"@\""), 3, std::string(100000, '[') + std::string(100000, ']'));
+         WriteText(p, text);
+     },
+     "(nested too deeply"},
+    {"NestedTooDeeplyPlainArray",
+     [](const fs::path& p) { WriteText(p, std::string(200000, '[') + std::string(200000, ']')); },
+     "(nested too deeply"},
+    {"NamedPipeInPlace",
+     [](const fs::path& p) {
+         fs::remove(p);
+         ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0);  // no writer: a blocking open waits for ever
+     },
+     "(a named pipe, not a file)"},
+    {"SocketInPlace",
+     [](const fs::path& p) {
+         fs::remove(p);
+         // Bound at a short path (socket paths are limited), then moved into place.
+         const fs::path shortPath = fs::temp_directory_path() / ("rw-sock-" + std::to_string(::getpid()));
+         fs::remove(shortPath);
+         const int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
+         sockaddr_un addr{};
+         addr.sun_family = AF_UNIX;
+         std::strncpy(addr.sun_path, shortPath.c_str(), sizeof addr.sun_path - 1);
+         ASSERT_EQ(::bind(sock, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+         ::close(sock);  // the socket file stays
+         fs::rename(shortPath, p);
+     },
+     "(a socket, not a file)"},
+    {"LinkToADevice",
+     [](const fs::path& p) {
+         fs::remove(p);
+         fs::create_symlink("/dev/zero", p);  // reads without end
+     },
+     "(a character device, not a file)"},
     {"DirectoryInPlace",
      [](const fs::path& p) {
          std::string previous = ReadText(p);
@@ -405,14 +585,6 @@ const ValueMap kSecond = {{"coins", int32_t{20}}, {"name", std::string("second")
 
 class DamagedPreferenceFile : public PreferenceStoreTest, public ::testing::WithParamInterface<Damage> {
 protected:
-    // Writes each value set in turn: with two, the file holds the second and the backup the first.
-    void WriteGenerations(std::initializer_list<const ValueMap*> generations) {
-        PreferenceStore store(m_file);
-        for (const ValueMap* values : generations) {
-            Fill(store, *values);
-            ASSERT_TRUE(store.Flush());
-        }
-    }
     std::string Damaged(const fs::path& p) const { return "'" + p.string() + "' is damaged"; }
     std::string MovedTo(const fs::path& p) const { return "moved it to '" + p.string() + "'"; }
 };
@@ -493,6 +665,158 @@ TEST_P(DamagedPreferenceFile, SecondDamageDoesNotOverwriteTheFirstCopy) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, DamagedPreferenceFile, ::testing::ValuesIn(kDamages),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Something other than a file where the backup goes is set aside once, not warned
+// about at every write.
+TEST_F(PreferenceStoreTest, ADirectoryWhereTheBackupGoesIsSetAsideOnce) {
+    WriteGenerations({&kFirst});
+    fs::create_directory(Backup());
+    WriteText(Backup() / "inside.txt", "keep");
+    rw::MemoryLogSink sink;
+    PreferenceStore store(m_file);
+    for (int i = 1; i <= 4; ++i) {
+        store.SetInt("coins", i);
+        ASSERT_TRUE(store.FlushIfDirty());
+    }
+    EXPECT_EQ(sink.Count(LogLevel::Warning), 1u) << "one warning, no errors";
+    EXPECT_TRUE(sink.Contains(LogLevel::Warning, "(a directory, not a file)"));
+    EXPECT_EQ(ReadText(DamagedCopy(Backup(), 1) / "inside.txt"), "keep");
+    EXPECT_EQ(PreferenceStore(Backup()).GetInt("coins"), 3);
+}
+
+// ---- Files that cannot be read for a reason that says nothing of their content --------
+
+namespace {
+
+struct ReadFailure {
+    const char* name;
+    int error;
+};
+void PrintTo(const ReadFailure& f, std::ostream* os) { *os << f.name; }
+
+const ReadFailure kReadFailures[] = {
+    {"NoPermission", EACCES}, {"IoError", EIO}, {"NoFileHandles", EMFILE}, {"SystemFileTable", ENFILE},
+    {"NoMemory", ENOMEM},
+};
+
+} // namespace
+
+// `failing` fails to open with the given error until `failing` is cleared; the clock is fake.
+class UnreadablePreferenceFile : public PreferenceStoreTest, public ::testing::WithParamInterface<ReadFailure> {
+protected:
+    PreferenceStore::Seams Seams() {
+        return {.clock = [this] { return now; },
+                .readError = [this](const fs::path& p) { return p == failing ? GetParam().error : 0; }};
+    }
+    fs::path failing;
+    double now = 0.0;
+};
+
+TEST_P(UnreadablePreferenceFile, TheNewestFileIsNeverSetAsideNorWrittenOverWhileUnread) {
+    WriteGenerations({&kFirst, &kSecond});
+    const std::string newest = Snapshot(m_file), backup = Snapshot(Backup());
+    failing = m_file;
+    rw::MemoryLogSink sink;
+    {
+        PreferenceStore store(m_file, Seams());
+        EXPECT_EQ(Describe(store.Values()), Describe(kFirst)) << "the backup's values, as a read-only stand-in";
+        EXPECT_FALSE(store.IsDirty());
+        EXPECT_TRUE(sink.Contains(LogLevel::Error, "Could not read the preference file '" + m_file.string() + "' (" +
+                                                       std::strerror(GetParam().error) + ")"));
+        store.SetInt("coins", 99);
+        for (int frame = 0; frame < 600; ++frame, now += 1.0 / 60) EXPECT_FALSE(store.FlushIfDirty());
+        EXPECT_EQ(store.GetInt("coins"), 99);
+        EXPECT_EQ(store.WriteCount(), 0u);
+    }  // the exit write does not write over it either
+    EXPECT_EQ(Snapshot(m_file), newest);
+    EXPECT_EQ(Snapshot(Backup()), backup);
+    EXPECT_FALSE(fs::exists(DamagedCopy(m_file, 1)));
+    EXPECT_FALSE(fs::exists(DamagedCopy(Backup(), 1)));
+    EXPECT_EQ(sink.Count(LogLevel::Warning), 2u) << "one error at load, one at exit for the changes not saved";
+    EXPECT_EQ(sink.Count(LogLevel::Error), 2u);
+    EXPECT_TRUE(sink.Contains(LogLevel::Error, "Exiting with preference changes that were not saved"));
+}
+
+TEST_P(UnreadablePreferenceFile, OnceReadableItsValuesComeBackWithThisRunsChangesOnTop) {
+    const ValueMap newest = {{"coins", int32_t{20}}, {"gems", int32_t{5}}, {"name", std::string("second")},
+                             {"level", int32_t{8}}};
+    WriteGenerations({&kFirst, &newest});
+    failing = m_file;
+    rw::MemoryLogSink sink;
+    PreferenceStore store(m_file, Seams());
+    store.SetInt("coins", 21);
+    store.DeleteKey("level");  // not in the stand-in, but in the newest file
+    store.SetString("extra", "new");
+    EXPECT_FALSE(store.FlushIfDirty());
+
+    failing.clear();  // the file can be read again (permissions fixed, handles free)
+    now += 0.05;
+    EXPECT_FALSE(store.FlushIfDirty()) << "inside the retry delay";
+    now += 0.05;
+    ASSERT_TRUE(store.FlushIfDirty());
+    const ValueMap merged = {{"coins", int32_t{21}}, {"extra", std::string("new")}, {"gems", int32_t{5}},
+                             {"name", std::string("second")}};
+    EXPECT_EQ(Describe(store.Values()), Describe(merged));
+    EXPECT_EQ(Describe(PreferenceStore(m_file).Values()), Describe(merged));
+    EXPECT_EQ(Describe(PreferenceStore(Backup()).Values()), Describe(newest)) << "the newest file became the backup";
+    EXPECT_TRUE(sink.Contains(LogLevel::Warning, "can be read now"));
+    EXPECT_TRUE(sink.Contains(LogLevel::Info, "is written again"));
+    EXPECT_EQ(sink.Count(LogLevel::Error), 1u);
+}
+
+TEST_P(UnreadablePreferenceFile, AnUnreadableBackupIsNotHiddenByANewFile) {
+    WriteGenerations({&kFirst, &kSecond});
+    fs::remove(m_file);  // lost; the backup is the newest copy left
+    const std::string backup = Snapshot(Backup());
+    failing = Backup();
+    rw::MemoryLogSink sink;
+    {
+        PreferenceStore store(m_file, Seams());
+        EXPECT_TRUE(store.Values().empty());
+        store.SetInt("coins", 1);
+        EXPECT_FALSE(store.FlushIfDirty());
+    }
+    EXPECT_FALSE(fs::exists(m_file)) << "a new file would hide the backup at the next start";
+    EXPECT_EQ(Snapshot(Backup()), backup);
+    EXPECT_TRUE(sink.Contains(LogLevel::Error, "Could not read the preference backup"));
+}
+
+// The real thing, no seam: the process is out of file handles while the store opens
+// (the limit binds root too). Neither file is set aside; the first flush after handles
+// are free again reads the newest file and keeps what it held.
+TEST_F(PreferenceStoreTest, OutOfFileHandlesAtOpenKeepsTheNewestFile) {
+    const ValueMap newest = {{"coins", int32_t{20}}, {"level", int32_t{8}}};
+    WriteGenerations({&kFirst, &newest});
+    const std::string newestText = Snapshot(m_file);
+    rw::MemoryLogSink sink;
+    std::optional<PreferenceStore> store;
+    {
+        rlimit saved{};
+        ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
+        const int lowestFree = ::dup(0);
+        ASSERT_GE(lowestFree, 0);
+        ::close(lowestFree);
+        rlimit tight = saved;
+        tight.rlim_cur = static_cast<rlim_t>(lowestFree);  // no descriptor can be opened
+        ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &tight), 0);
+        store.emplace(m_file);
+        ::setrlimit(RLIMIT_NOFILE, &saved);
+    }
+    EXPECT_TRUE(store->Values().empty()) << "the backup could not be opened either: defaults";
+    EXPECT_EQ(Snapshot(m_file), newestText);
+    EXPECT_FALSE(fs::exists(DamagedCopy(m_file, 1)));
+    EXPECT_FALSE(fs::exists(DamagedCopy(Backup(), 1)));
+    EXPECT_TRUE(sink.Contains(LogLevel::Error, "(Too many open files)"));
+
+    store->SetInt("coins", 21);
+    ASSERT_TRUE(store->FlushIfDirty()) << "the first retry is at once";
+    store.reset();
+    const ValueMap merged = {{"coins", int32_t{21}}, {"level", int32_t{8}}};
+    EXPECT_EQ(Describe(PreferenceStore(m_file).Values()), Describe(merged));
+}
+
+INSTANTIATE_TEST_SUITE_P(Errors, UnreadablePreferenceFile, ::testing::ValuesIn(kReadFailures),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // ---- Current store and the PlayerPrefs facade -------------------------------------

@@ -2,14 +2,17 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <sys/stat.h>
 
 #include <gtest/gtest.h>
 #include <stb/stb_image_write.h>
 
+#include "engine/AudioClip.h"
 #include "engine/DeviceInfo.h"
 #include "engine/Layers.h"
 #include "engine/QualitySettings.h"
 #include "engine/Resources.h"
+#include "engine/UntrustedInput.h"
 #include "support/Headless.h"
 
 using namespace rw;
@@ -53,6 +56,59 @@ TEST_F(ResourcesTest, JsonAssetsLoadOnceKeepMemberOrderAndFailCleanly) {
     Write("Data/Broken.json", R"({"zeta":)");
     EXPECT_EQ(Resources::Load<JsonAsset>("Data/Broken"), nullptr);
     EXPECT_TRUE(Resources::HasFailed("Data/Broken"));
+}
+
+// Deep nesting, a pipe (no writer: a blocking open waits for ever), a directory and a
+// device in an asset's place: each load fails at once with one warning saying what.
+TEST_F(ResourcesTest, AssetsThatAreNotPlainFilesOrNestTooDeepFailWithOneWarning) {
+    Write("Data/Deep.json", std::string(100000, '[') + std::string(100000, ']'));
+    Write("Data/DeepObject.json", "{\"a\":" + std::string(50000, '[') + std::string(50000, ']') + "}");
+    ASSERT_EQ(::mkfifo((root / "Data/Pipe.json").c_str(), 0600), 0);
+    ASSERT_EQ(::mkfifo((root / "Data/Pipe.png").c_str(), 0600), 0);
+    std::filesystem::create_directory(root / "Data/Folder.json");
+    std::filesystem::create_symlink("/dev/zero", root / "Data/Zero.png");
+    struct Case {
+        const char* path;
+        bool json;
+        const char* says;
+    } cases[] = {
+        {"Data/Deep", true, "Deep.json' is nested too deeply"},
+        {"Data/DeepObject", true, "DeepObject.json' is nested too deeply"},
+        {"Data/Pipe", true, "Pipe.json' is a named pipe, not a file"},
+        {"Data/Folder", true, "Folder.json' is a directory, not a file"},
+        {"Data/Pipe", false, "Pipe.png' is a named pipe, not a file"},
+        {"Data/Zero", false, "Zero.png' is a character device, not a file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        log.Clear();
+        if (c.json) EXPECT_EQ(Resources::Load<JsonAsset>(c.path), nullptr);
+        else EXPECT_EQ(Resources::Load<Texture2D>(c.path), nullptr);
+        EXPECT_TRUE(Resources::HasFailed(c.path));
+        EXPECT_EQ(log.Count(LogLevel::Warning), 1u);
+        EXPECT_TRUE(log.Contains(LogLevel::Warning, c.says));
+    }
+
+    // A plain file in a later root still wins over a pipe in an earlier one.
+    const auto second = root / "second";
+    std::filesystem::create_directories(second / "Data");
+    std::ofstream(second / "Data/Pipe.json") << R"({"ok":true})";
+    Resources::SetAssetRoots({root, second});
+    Resources::ClearCache();
+    auto fromSecond = Resources::Load<JsonAsset>("Data/Pipe");
+    ASSERT_TRUE(fromSecond);
+    EXPECT_EQ(fromSecond->json()["ok"], true);
+}
+
+// The readers behind textures and sounds never block on a pipe either.
+TEST_F(ResourcesTest, TextureAndSoundReadersRefuseAPipeAtOnce) {
+    ASSERT_EQ(::mkfifo((root / "pipe.png").c_str(), 0600), 0);
+    ASSERT_EQ(::mkfifo((root / "pipe.wav").c_str(), 0600), 0);
+    EXPECT_FALSE(Texture2D::FromFile(root / "pipe.png").has_value());
+    EXPECT_EQ(AudioClip::LoadWav(root / "pipe.wav"), nullptr);
+    EXPECT_TRUE(log.Contains(LogLevel::Warning, "pipe.wav': a named pipe, not a file"));
+    EXPECT_EQ(AudioClip::LoadWav("/dev/zero"), nullptr) << "a device is not read without end";
+    EXPECT_TRUE(log.Contains(LogLevel::Warning, "a character device, not a file"));
 }
 
 TEST_F(ResourcesTest, RegisteredObjectsWinAndTexturesLoadFromPng) {

@@ -3,12 +3,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
-#include <iterator>
-
 #include <stb/stb_truetype.h>
 
 #include "engine/Log.h"
+#include "engine/UntrustedInput.h"
 
 namespace rw {
 
@@ -107,13 +105,18 @@ const Texture2D* FontAtlas::Page(int page) const {
 // =============================================================================
 
 Font::Font(std::filesystem::path file) : m_file(std::move(file)), m_info(std::make_unique<stbtt_fontinfo>()) {
-    std::ifstream in(m_file, std::ios::binary);
-    if (in) m_data.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    // Never blocks on a pipe or device in the font's place; no font file comes near the cap.
+    constexpr std::size_t kMaxFontBytes = 64u << 20;
+    untrusted::FileRead read = untrusted::ReadRegularFile(m_file, kMaxFontBytes);
+    if (read.status == untrusted::FileStatus::Ok) m_data.assign(read.text.begin(), read.text.end());
     int offset = m_data.empty() ? -1 : stbtt_GetFontOffsetForIndex(m_data.data(), 0);
     if (offset < 0 || !stbtt_InitFont(m_info.get(), m_data.data(), offset)) {
         m_failed = true;
-        Log::Error("Font: cannot read \"" + m_file.string() +
-                   "\"; install fonts-dejavu-core (scripts/setup does). Text in this font draws nothing.");
+        const std::string what = read.status == untrusted::FileStatus::Ok ? "not a font it can read"
+                                 : read.status == untrusted::FileStatus::NotRegular ? read.what + ", not a file"
+                                                                                    : read.what;
+        Log::Error("Font: cannot read " + untrusted::PathForLog(m_file) + " (" + what +
+                   "); install fonts-dejavu-core (scripts/setup does). Text in this font draws nothing.");
     }
 }
 
