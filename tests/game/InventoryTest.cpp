@@ -376,7 +376,9 @@ TEST_F(InventoryTest, MissingAssetLogsAndUsesTheBuiltInDefaults) {
     }
     rw::Resources::ClearCache();
     const GunsInventoryData& fromFile = Relaunch();
-    EXPECT_EQ(sink.Count(rw::LogLevel::Warning), 1u);
+    // The resource loader refuses the file itself; the inventory then says it has no asset.
+    EXPECT_EQ(sink.Count(rw::LogLevel::Warning), 2u);
+    EXPECT_TRUE(sink.Contains(rw::LogLevel::Warning, "is nested too deeply"));
     EXPECT_TRUE(sink.Contains(rw::LogLevel::Error, "No GameData Found in Resources Folder!"));
     ExpectCatalogue(fromFile, false);
 
