@@ -331,8 +331,7 @@ void Runtime::EndWakeBatch() {
     if (--m_wakeBatchDepth > 0) return;
     std::vector<Behaviour*> batch;
     batch.swap(m_wakeBatch);
-    WakeSorted(batch);
-    ApplySceneOperationsIfIdle();  // asked for by the builder itself, held until now
+    WakeSorted(batch);  // a load the builder asked for runs when this returns
 }
 
 void Runtime::UpdateActiveInHierarchy(GameObject* go, bool parentActive, std::vector<Behaviour*>& enabled,

@@ -222,6 +222,22 @@ TEST_F(LifecycleTest, FocusReachesAwokenBehaviours) {
     EXPECT_THAT(g_events, ElementsAre("a:Unfocus"));
 }
 
+TEST_F(LifecycleTest, ASceneLoadedFromAFocusHookWaitsForEveryHook) {
+    struct LoadsOnFocus : Behaviour {
+        void OnApplicationFocus(bool) override {
+            g_events.push_back("loader:Unfocus");
+            SceneManager::LoadScene("Other");
+        }
+    };
+    SceneManager::Register("Other", [](Scene) { GameObject::Create("OtherRoot"); });
+    GameObject::Create("L")->AddComponent<LoadsOnFocus>();
+    GameObject::Create("A")->AddComponent<Recorder>("a");
+    g_events.clear();
+    runtime->SendApplicationFocus(false);  // outside a frame, as the window sends it
+    EXPECT_THAT(g_events, ElementsAre("loader:Unfocus", "a:Unfocus", "a:OnDisable", "a:OnDestroy"));
+    EXPECT_EQ(SceneManager::GetActiveScene().name(), "Other");
+}
+
 TEST_F(LifecycleTest, FindsComponentsOnChildrenParentsAndScenes) {
     GameObject* root = GameObject::Create("Root");
     GameObject* mid = GameObject::Create("Mid", root->transform());
@@ -274,6 +290,8 @@ struct ActivationCase {
     std::vector<std::string> wakeOrder;
     std::vector<std::string> disableOrder;  // hierarchy order, unchanged
 };
+
+void PrintTo(const ActivationCase& c, std::ostream* os) { *os << c.name; }
 
 class ActivationOrderTest : public LifecycleTest, public ::testing::WithParamInterface<ActivationCase> {};
 

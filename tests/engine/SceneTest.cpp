@@ -203,6 +203,8 @@ TEST_F(SceneTest, PrefabsWakeAfterTheWholeBuild) {
         root->AddComponent<Marker>("root");
         GameObject* child = GameObject::Create("PairChild", root->transform());
         child->AddComponent<Marker>("child");
+        // Waits for the build and its wake-up, even outside a frame.
+        SceneManager::LoadScene("GameCanvas", LoadSceneMode::Additive);
         g_events.push_back("built");
         return root;
     });
@@ -210,7 +212,7 @@ TEST_F(SceneTest, PrefabsWakeAfterTheWholeBuild) {
     ASSERT_TRUE(prefab);
     GameObject* made = prefab->Instantiate();
     EXPECT_EQ(made->name(), "PairRoot");
-    EXPECT_THAT(g_events, ElementsAre("built", "root:Awake", "child:Awake"));
+    EXPECT_THAT(g_events, ElementsAre("built", "root:Awake", "child:Awake", "GameCanvas:Awake"));
     Resources::Unregister("Prefabs/Pair");
 }
 
