@@ -760,6 +760,7 @@ bool Runtime::SceneOperationsMayRunNow() const {
 
 void Runtime::ApplySceneOperationsIfIdle() {
     if (SceneOperationsMayRunNow()) ApplySceneOperations();
+    else if (!m_inFrame) m_sceneRequestHeld = true;  // the frame's end would take it otherwise
 }
 
 void Runtime::ApplySceneOperations() {
@@ -770,6 +771,7 @@ void Runtime::ApplySceneOperations() {
         ApplySceneOperationsOnce();
     } while (!m_pendingUnloads.empty());  // asked for by the callbacks of the last pass
     m_applyingScenes = false;
+    m_sceneRequestHeld = false;  // this pass saw every request made meanwhile
 }
 
 void Runtime::ApplySceneOperationsOnce() {

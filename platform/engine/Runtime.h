@@ -164,7 +164,7 @@ private:
     public:
         explicit CallbackScope(Runtime& rt) : m_rt(rt) { ++m_rt.m_callbackDepth; }
         ~CallbackScope() {
-            if (--m_rt.m_callbackDepth == 0) m_rt.ApplySceneOperationsIfIdle();
+            if (--m_rt.m_callbackDepth == 0 && m_rt.m_sceneRequestHeld) m_rt.ApplySceneOperationsIfIdle();
         }
         CallbackScope(const CallbackScope&) = delete;
         CallbackScope& operator=(const CallbackScope&) = delete;
@@ -241,6 +241,7 @@ private:
     bool m_inFrame = false;
     int m_callbackDepth = 0;        // lifecycle callbacks on the stack (CallbackScope)
     bool m_applyingScenes = false;  // ApplySceneOperations is running
+    bool m_sceneRequestHeld = false;  // asked for outside a frame, waiting for a scope to end
     bool m_shuttingDown = false;    // the destructor runs: no more scenes are built
 
     Runtime* m_previous = nullptr;
