@@ -1,21 +1,35 @@
-// Scene registry of the shipped game. Today it holds the empty start scene the
-// headless runtime steps; the game's own scenes join it as they are built.
+// Scene registry of the shipped game. Build indices are the AllScenes numbers (saves,
+// SceneHandler's reloads and the game's own lookups use them); a game scene without
+// content yet keeps its index reserved. The development scenes come after them.
 #include "content/Scenes.h"
+
+#include <string>
 
 #include "content/AdsLab.h"
 #include "content/Sandbox.h"
 #include "content/WashYard.h"
 #include "engine/GameObject.h"
+#include "engine/Log.h"
 #include "engine/SceneManager.h"
+#include "game/core/AllScenes.h"
 
 namespace content {
 
 void RegisterScenes() {
-    rw::SceneManager::Register("Empty", [](rw::Scene) { rw::GameObject::Create("Main Camera"); });
-    // Development scenes: registered by name after the game's own.
+    // The game's scenes first, at their AllScenes numbers. Their builders join here
+    // (Register under ToString(AllScenes::X)) as their content is made.
+    for (int32_t i = 0; i < kAllScenesCount; ++i) {
+        const int index = rw::SceneManager::Reserve(kAllScenesNames[i]);
+        if (index != i)
+            rw::Log::Error(std::string("Scene '") + kAllScenesNames[i] + "' got build index " + std::to_string(index) +
+                           " instead of " + std::to_string(i) +
+                           ": register other scenes after content::RegisterScenes");
+    }
+    // Development scenes.
     rw::SceneManager::Register("Sandbox", BuildSandbox);
-    rw::SceneManager::Register("AdsLab", BuildAdsLab);
     rw::SceneManager::Register("WashYard", BuildWashYard);
+    rw::SceneManager::Register("AdsLab", BuildAdsLab);
+    rw::SceneManager::Register("Empty", [](rw::Scene) { rw::GameObject::Create("Main Camera"); });
     RegisterAdsPrefabs();
 }
 

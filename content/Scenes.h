@@ -1,4 +1,6 @@
-// Registers every scene the game ships with the runtime, in build order.
+// Registers every scene the game ships with the runtime, in build order: the
+// AllScenes values at their own numbers (reserved while they have no builder), then
+// the development scenes (Sandbox, WashYard, AdsLab, Empty).
 #pragma once
 
 namespace content {

@@ -14,7 +14,11 @@
 //   behaviour that was awoken).
 // - ExecutionOrder() (-2001, -2000, default 0) sorts Awake, OnEnable, Start, Update
 //   and LateUpdate; ties keep creation order. A scene or prefab that loads creates all
-//   its objects first, then wakes them in that order.
+//   its objects first, then wakes them in that order; a hierarchy switched on (first
+//   activation or again) wakes or re-enables its behaviours in that order too. OnDisable
+//   on deactivation goes in hierarchy order.
+// - Inside any of these callbacks the object graph may change: destruction waits for
+//   the end of the frame and scene loads for the callbacks to return.
 // - OnApplicationFocus / OnApplicationPause reach every awoken behaviour.
 // - Update, LateUpdate and OnGUI cost nothing for classes that do not override them
 //   (detected at compile time; override them as public members).

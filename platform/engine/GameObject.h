@@ -10,7 +10,8 @@
 // - activeSelf is the object's own flag; activeInHierarchy is true when it and all
 //   its parents are active. Changing either runs OnEnable/OnDisable (and first-time
 //   Awake) of the behaviours whose activeInHierarchy changed, and deactivation stops
-//   their routines.
+//   their routines. Switching on wakes them in execution order (see Behaviour.h),
+//   not in hierarchy order.
 // - A new object goes into the scene being built (inside a scene builder), else the
 //   parent's scene, else the active scene. Parenting moves the child to the parent's
 //   scene.

@@ -59,12 +59,15 @@ Runtime::Runtime(RuntimeOptions options) : m_routines(*this) {
 
 Runtime::~Runtime() {
     // Everything goes, survivors included, with the usual OnDisable/OnDestroy.
+    m_shuttingDown = true;  // a load asked for by those callbacks is dropped
     m_pendingLoads.clear();
     m_pendingUnloads.clear();
     std::vector<Object*> roots;
     for (GameObject* go : m_objects)
         if (!go->transform()->parent()) roots.push_back(go);
     DestroyNow(roots);
+    m_pendingLoads.clear();
+    m_pendingUnloads.clear();
     m_routines.Clear();
     m_invocations.clear();
     m_scenes.clear();
@@ -161,12 +164,14 @@ void Runtime::StepFrames(int frames, float realDeltaSeconds) {
 
 void Runtime::SendApplicationFocus(bool hasFocus) {
     m_focused = hasFocus;
+    CallbackScope scope(*this);
     MergePendingLists();
     for (size_t i = 0, n = m_behaviours.size(); i < n; ++i)
         if (m_behaviours[i]->m_awoken && !m_behaviours[i]->m_dead) m_behaviours[i]->OnApplicationFocus(hasFocus);
 }
 
 void Runtime::SendApplicationPause(bool paused) {
+    CallbackScope scope(*this);
     MergePendingLists();
     for (size_t i = 0, n = m_behaviours.size(); i < n; ++i)
         if (m_behaviours[i]->m_awoken && !m_behaviours[i]->m_dead) m_behaviours[i]->OnApplicationPause(paused);
@@ -299,6 +304,7 @@ void Runtime::Enlist(Behaviour* b) {
 
 void Runtime::Wake(Behaviour* b) {
     if (b->m_awoken || b->m_dead) return;
+    CallbackScope scope(*this);
     b->m_awoken = true;
     Enlist(b);
     b->Awake();
@@ -309,6 +315,7 @@ void Runtime::Wake(Behaviour* b) {
 }
 
 void Runtime::WakeSorted(std::vector<Behaviour*>& list) {
+    CallbackScope scope(*this);
     std::stable_sort(list.begin(), list.end(), OrderLess);
     for (Behaviour* b : list) b->m_inWakeBatch = false;
     for (size_t i = 0; i < list.size(); ++i) {
@@ -324,7 +331,7 @@ void Runtime::EndWakeBatch() {
     if (--m_wakeBatchDepth > 0) return;
     std::vector<Behaviour*> batch;
     batch.swap(m_wakeBatch);
-    WakeSorted(batch);
+    WakeSorted(batch);  // a load the builder asked for runs when this returns
 }
 
 void Runtime::UpdateActiveInHierarchy(GameObject* go, bool parentActive, std::vector<Behaviour*>& enabled,
@@ -345,6 +352,9 @@ void Runtime::SetActive(GameObject* go, bool active) {
 }
 
 void Runtime::OnParentChanged(GameObject* go) {
+    // The lists hold raw pointers across callbacks: that is safe because destruction
+    // is deferred and scene operations wait for this scope to end.
+    CallbackScope scope(*this);
     Transform* parent = go->m_transform->m_parent;
     bool parentActive = parent ? parent->gameObject()->m_activeInHierarchy : true;
     std::vector<Behaviour*> enabled, disabled;
@@ -356,8 +366,13 @@ void Runtime::OnParentChanged(GameObject* go) {
         }
         m_routines.StopAll(b);
     }
+    // A hierarchy switched on wakes like a loading scene, in execution order: a -2001
+    // manager deep in it is ready before the dependents above it.
+    std::stable_sort(enabled.begin(), enabled.end(), OrderLess);
     for (Behaviour* b : enabled) {
-        if (b->m_inWakeBatch || b->m_dead || !b->gameObject()->activeInHierarchy()) continue;
+        // Each callback may switch objects off (or on again, waking them itself).
+        if (b->m_inWakeBatch || b->m_dead || b->gameObject()->m_collected || !b->gameObject()->activeInHierarchy())
+            continue;
         if (!b->m_awoken) {
             Wake(b);
         } else if (b->m_enabled && !b->m_activeAndEnabled) {
@@ -371,6 +386,7 @@ void Runtime::SetEnabled(Behaviour* b, bool enabled) {
     if (b->m_enabled == enabled) return;
     b->m_enabled = enabled;
     if (!b->m_awoken || b->m_dead) return;
+    CallbackScope scope(*this);
     if (enabled && !b->m_activeAndEnabled && b->gameObject()->activeInHierarchy()) {
         b->m_activeAndEnabled = true;
         b->OnEnable();
@@ -449,6 +465,7 @@ void Runtime::DestroyNow(const std::vector<Object*>& requested) {
         }
     }
 
+    CallbackScope scope(*this);
     std::vector<Behaviour*> behaviours;
     for (GameObject* go : objects)
         for (auto& c : go->m_components)
@@ -482,6 +499,13 @@ void Runtime::DestroyNow(const std::vector<Object*>& requested) {
     EraseIf(m_wakeBatch, dead);
     for (PendingLoad& load : m_pendingLoads) EraseIf(load.toWake, dead);
 
+    // A request still queued for something freed here (asked for before its scene was
+    // unloaded outside a frame) would be left pointing at freed memory.
+    EraseIf(m_destroyQueue, [](Object* o) {
+        if (o->m_collected) return true;
+        auto* c = dynamic_cast<Component*>(o);
+        return c && c->gameObject()->m_collected;
+    });
     for (Component* c : loneComponents) {
         GameObject* go = c->gameObject();
         m_registry.Release(c->m_id);
@@ -552,6 +576,18 @@ void Runtime::RunDelayedCalls() {
 // Scenes
 // =============================================================================
 
+int Runtime::ReserveScene(std::string_view name) {
+    int index = BuildIndexOf(name);
+    if (index >= 0) return index;  // a builder already there stays
+    m_builders.push_back({std::string(name), {}});
+    return static_cast<int>(m_builders.size()) - 1;
+}
+
+bool Runtime::HasBuilder(int buildIndex) const {
+    return buildIndex >= 0 && buildIndex < static_cast<int>(m_builders.size()) &&
+           static_cast<bool>(m_builders[static_cast<size_t>(buildIndex)].builder);
+}
+
 int Runtime::RegisterScene(std::string_view name, SceneManager::Builder builder) {
     for (size_t i = 0; i < m_builders.size(); ++i) {
         if (m_builders[i].name == name) {
@@ -596,6 +632,13 @@ std::shared_ptr<AsyncOperation> Runtime::RequestLoad(int buildIndex, LoadSceneMo
                    " couldn't be loaded because it has not been registered (SceneManager::Register)");
         return nullptr;
     }
+    if (!HasBuilder(buildIndex)) {
+        Log::Error("Scene '" + SceneNameAt(buildIndex) + "' (build index " + std::to_string(buildIndex) +
+                   ") couldn't be loaded because it has no builder yet: register one with "
+                   "SceneManager::Register; the current scene stays");
+        return nullptr;
+    }
+    if (m_shuttingDown) return nullptr;
     auto op = std::make_shared<AsyncOperation>();
     PendingLoad load;
     load.buildIndex = buildIndex;
@@ -603,7 +646,7 @@ std::shared_ptr<AsyncOperation> Runtime::RequestLoad(int buildIndex, LoadSceneMo
     load.op = op;
     load.async = async;
     m_pendingLoads.push_back(std::move(load));
-    if (!m_inFrame) ApplySceneOperations();  // outside a frame nothing is being traversed
+    ApplySceneOperationsIfIdle();
     return op;
 }
 
@@ -615,11 +658,15 @@ std::shared_ptr<AsyncOperation> Runtime::RequestUnload(int handle) {
     }
     auto op = std::make_shared<AsyncOperation>();
     m_pendingUnloads.push_back({handle, op});
-    if (!m_inFrame) ApplySceneOperations();
+    ApplySceneOperationsIfIdle();
     return op;
 }
 
-void Runtime::BuildScene(PendingLoad& load) {
+void Runtime::BuildScene(size_t pendingIndex) {
+    // The builder may ask for more loads, which moves m_pendingLoads: look the entry
+    // up again after it instead of holding a reference across it.
+    PendingLoad& load = m_pendingLoads[pendingIndex];
+    const int buildIndex = load.buildIndex;
     auto scene = std::make_unique<SceneData>();
     scene->handle = m_nextSceneHandle++;
     scene->name = m_builders[static_cast<size_t>(load.buildIndex)].name;
@@ -635,16 +682,17 @@ void Runtime::BuildScene(PendingLoad& load) {
     ++m_wakeBatchDepth;
     m_buildingScene = raw;
     try {
-        SceneManager::Builder builder = m_builders[static_cast<size_t>(load.buildIndex)].builder;
+        SceneManager::Builder builder = m_builders[static_cast<size_t>(buildIndex)].builder;
         if (builder) builder(Scene(raw->handle));
     } catch (const std::exception& e) {
         Log::Error("Building scene \"" + raw->name + "\" failed: " + e.what());
     }
     m_buildingScene = outerBuild;
     --m_wakeBatchDepth;
-    load.toWake.swap(m_wakeBatch);
+    PendingLoad& built = m_pendingLoads[pendingIndex];
+    built.toWake.swap(m_wakeBatch);
     m_wakeBatch.swap(outerBatch);
-    load.op->m_progress = 0.9f;
+    built.op->m_progress = 0.9f;
 }
 
 void Runtime::ActivateScene(PendingLoad& load) {
@@ -704,8 +752,29 @@ void Runtime::UnloadScene(int handle, bool announceActiveChange) {
     sceneUnloaded.Invoke(Scene(handle));
 }
 
+bool Runtime::SceneOperationsMayRunNow() const {
+    // Outside a frame nothing is being traversed, unless a callback, a build or a scene
+    // operation is still on the stack; those hand over when they return.
+    return !m_inFrame && m_callbackDepth == 0 && m_wakeBatchDepth == 0 && !m_applyingScenes && !m_shuttingDown;
+}
+
+void Runtime::ApplySceneOperationsIfIdle() {
+    if (SceneOperationsMayRunNow()) ApplySceneOperations();
+    else if (!m_inFrame) m_sceneRequestHeld = true;  // the frame's end would take it otherwise
+}
+
 void Runtime::ApplySceneOperations() {
     if (m_pendingUnloads.empty() && m_pendingLoads.empty()) return;
+    if (m_applyingScenes) return;  // the running pass below picks up what is asked meanwhile
+    m_applyingScenes = true;
+    do {
+        ApplySceneOperationsOnce();
+    } while (!m_pendingUnloads.empty());  // asked for by the callbacks of the last pass
+    m_applyingScenes = false;
+    m_sceneRequestHeld = false;  // this pass saw every request made meanwhile
+}
+
+void Runtime::ApplySceneOperationsOnce() {
     while (!m_pendingUnloads.empty()) {
         PendingUnload u = std::move(m_pendingUnloads.front());
         m_pendingUnloads.erase(m_pendingUnloads.begin());
@@ -717,8 +786,7 @@ void Runtime::ApplySceneOperations() {
     // Loads activate in request order: a held activation holds back the ones after it.
     bool held = false;
     for (size_t i = 0; i < m_pendingLoads.size();) {
-        PendingLoad& load = m_pendingLoads[i];
-        if (load.sceneHandle == 0) BuildScene(m_pendingLoads[i]);
+        if (m_pendingLoads[i].sceneHandle == 0) BuildScene(i);
         PendingLoad& built = m_pendingLoads[i];
         bool ready = !built.async || (built.op->allowSceneActivation && m_time.frameCount > built.builtFrame);
         if (held || !ready) {

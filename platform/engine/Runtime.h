@@ -106,9 +106,11 @@ public:
 
     // Scenes
     int RegisterScene(std::string_view name, SceneManager::Builder builder);
+    int ReserveScene(std::string_view name);
     int SceneCountInBuild() const { return static_cast<int>(m_builders.size()); }
     std::string SceneNameAt(int buildIndex) const;
     int BuildIndexOf(std::string_view name) const;
+    bool HasBuilder(int buildIndex) const;
     std::shared_ptr<AsyncOperation> RequestLoad(int buildIndex, LoadSceneMode mode, bool async);
     std::shared_ptr<AsyncOperation> RequestUnload(int handle);
     SceneData* FindScene(int handle);
@@ -155,6 +157,24 @@ private:
         double due;
     };
 
+    // Held while lifecycle callbacks run: a scene load or unload asked for meanwhile
+    // waits until the outermost one returns, so no callback's caller is left holding
+    // objects that a load has already freed.
+    class CallbackScope {
+    public:
+        explicit CallbackScope(Runtime& rt) : m_rt(rt) { ++m_rt.m_callbackDepth; }
+        ~CallbackScope() {
+            if (--m_rt.m_callbackDepth == 0 && m_rt.m_sceneRequestHeld) m_rt.ApplySceneOperationsIfIdle();
+        }
+        CallbackScope(const CallbackScope&) = delete;
+        CallbackScope& operator=(const CallbackScope&) = delete;
+
+    private:
+        Runtime& m_rt;
+    };
+    bool SceneOperationsMayRunNow() const;
+    void ApplySceneOperationsIfIdle();
+
     void Wake(Behaviour* b);
     void WakeSorted(std::vector<Behaviour*>& list);
     void Enlist(Behaviour* b);
@@ -165,7 +185,8 @@ private:
     void CollectSubtree(GameObject* go, std::vector<GameObject*>& out) const;
     void DestroyNow(const std::vector<Object*>& objects);
     void ApplySceneOperations();
-    void BuildScene(PendingLoad& load);
+    void ApplySceneOperationsOnce();
+    void BuildScene(size_t pendingIndex);
     void ActivateScene(PendingLoad& load);
     void UnloadScene(int handle, bool announceActiveChange = true);
     void UpdateActiveInHierarchy(GameObject* go, bool parentActive, std::vector<Behaviour*>& enabled,
@@ -218,6 +239,10 @@ private:
     std::vector<PendingLoad> m_pendingLoads;
     std::vector<PendingUnload> m_pendingUnloads;
     bool m_inFrame = false;
+    int m_callbackDepth = 0;        // lifecycle callbacks on the stack (CallbackScope)
+    bool m_applyingScenes = false;  // ApplySceneOperations is running
+    bool m_sceneRequestHeld = false;  // asked for outside a frame, waiting for a scope to end
+    bool m_shuttingDown = false;    // the destructor runs: no more scenes are built
 
     Runtime* m_previous = nullptr;
     static inline Runtime* s_current = nullptr;

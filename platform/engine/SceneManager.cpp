@@ -40,6 +40,12 @@ namespace SceneManager {
 int Register(std::string_view name, Builder builder) {
     return Runtime::Current().RegisterScene(name, std::move(builder));
 }
+int Reserve(std::string_view name) { return Runtime::Current().ReserveScene(name); }
+bool HasBuilder(int buildIndex) { return Runtime::Current().HasBuilder(buildIndex); }
+bool HasBuilder(std::string_view name) {
+    Runtime& rt = Runtime::Current();
+    return rt.HasBuilder(rt.BuildIndexOf(name));
+}
 int sceneCountInBuildSettings() { return Runtime::Current().SceneCountInBuild(); }
 std::string GetSceneNameByBuildIndex(int buildIndex) { return Runtime::Current().SceneNameAt(buildIndex); }
 int GetBuildIndexByName(std::string_view name) { return Runtime::Current().BuildIndexOf(name); }

@@ -2,6 +2,7 @@
 // indices in registration order.
 //
 // Usage:
+//   rw::SceneManager::Reserve("Splash");                           // index 0, no builder yet
 //   rw::SceneManager::Register("Splash", [](rw::Scene s) { ...create objects... });
 //   rw::SceneManager::LoadScene("MainMenu");                       // single mode
 //   auto op = rw::SceneManager::LoadSceneAsync("GameCanvas", rw::LoadSceneMode::Additive);
@@ -9,7 +10,9 @@
 //
 // Contract:
 // - Loads and unloads are requests; they are carried out at the end of the frame
-//   (after deferred destruction), so nothing changes under a traversal.
+//   (after deferred destruction), so nothing changes under a traversal. Outside a
+//   frame they are carried out at once, unless asked for from a lifecycle callback or
+//   a scene or prefab build: then as soon as the outermost of those returns.
 // - Single mode unloads every loaded scene (destroying its objects) except the one
 //   that keeps objects marked DontDestroyOnLoad, then loads the new one and makes it
 //   the active scene. Additive mode adds one scene; the active scene stays.
@@ -21,6 +24,9 @@
 // - The first scene loaded becomes active. activeSceneChanged fires (old, new) on
 //   every change; sceneLoaded after activation; sceneUnloaded after unload.
 // - Loading an unregistered name or index logs an error and returns null.
+// - A reserved name keeps its build index without a builder (the game's scenes that
+//   have no content yet). Loading it logs an error naming the scene, returns null and
+//   changes nothing: the current scene stays.
 #pragma once
 
 #include <functional>
@@ -73,8 +79,15 @@ namespace SceneManager {
 using Builder = std::function<void(Scene)>;
 
 // Registers a builder; returns its build index (registration order). Registering a
-// name again replaces the builder and keeps the index.
+// name again replaces the builder and keeps the index (a reserved name gets its
+// builder this way).
 int Register(std::string_view name, Builder builder);
+// Takes the next build index for a name without a builder; returns the index. A name
+// already registered keeps its index and builder.
+int Reserve(std::string_view name);
+// True when the build index (or name) has a builder, i.e. it can be loaded.
+bool HasBuilder(int buildIndex);
+bool HasBuilder(std::string_view name);
 int sceneCountInBuildSettings();
 std::string GetSceneNameByBuildIndex(int buildIndex);
 int GetBuildIndexByName(std::string_view name);

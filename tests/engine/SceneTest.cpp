@@ -1,5 +1,6 @@
 // Scene loading: single and additive, asynchronous with held activation, unloading,
 // survivors and the active-scene event.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -130,12 +131,80 @@ TEST_F(SceneTest, UnknownScenesAreRefusedWithAClearError) {
     EXPECT_TRUE(log.Contains(LogLevel::Error, "build index 42"));
 }
 
+TEST_F(SceneTest, ReservedIndicesRefuseToLoadAndKeepTheCurrentScene) {
+    const int reserved = SceneManager::Reserve("GamePlay_Career_1");
+    EXPECT_EQ(reserved, 3);
+    EXPECT_EQ(SceneManager::Reserve("MainMenu"), 1) << "a registered name keeps its index and builder";
+    EXPECT_TRUE(SceneManager::HasBuilder("MainMenu"));
+    EXPECT_FALSE(SceneManager::HasBuilder(reserved));
+    EXPECT_EQ(SceneManager::GetSceneNameByBuildIndex(reserved), "GamePlay_Career_1");
+    EXPECT_EQ(SceneManager::GetBuildIndexByName("GamePlay_Career_1"), reserved);
+
+    SceneManager::LoadScene("Splash");
+    Ref<GameObject> splashRoot = GameObject::Find("SplashRoot");
+    g_events.clear();
+    changes.clear();
+    log.Clear();
+    struct Case {
+        const char* how;
+        std::function<void()> load;
+    };
+    const Case cases[] = {
+        {"by index", [&] { SceneManager::LoadScene(reserved); }},
+        {"by name", [] { SceneManager::LoadScene("GamePlay_Career_1"); }},
+        {"additively", [&] { SceneManager::LoadScene(reserved, LoadSceneMode::Additive); }},
+        {"async by index", [&] { EXPECT_EQ(SceneManager::LoadSceneAsync(reserved), nullptr); }},
+        {"async by name", [] { EXPECT_EQ(SceneManager::LoadSceneAsync("GamePlay_Career_1"), nullptr); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        log.Clear();
+        c.load();
+        Step();  // nothing is left waiting for the end of a frame either
+        EXPECT_TRUE(log.Contains(LogLevel::Error, "'GamePlay_Career_1' (build index 3) couldn't be loaded because it "
+                                                  "has no builder yet"));
+        EXPECT_TRUE(splashRoot);
+        EXPECT_EQ(SceneManager::GetActiveScene().name(), "Splash");
+        EXPECT_EQ(SceneManager::sceneCount(), 1);
+    }
+    EXPECT_TRUE(g_events.empty());
+    EXPECT_TRUE(changes.empty());
+
+    // Its builder arrives later and takes the reserved index.
+    EXPECT_EQ(SceneManager::Register("GamePlay_Career_1", [](Scene) { GameObject::Create("LevelRoot"); }), reserved);
+    SceneManager::LoadScene(reserved);
+    EXPECT_EQ(SceneManager::GetActiveScene().name(), "GamePlay_Career_1");
+    EXPECT_EQ(SceneManager::GetActiveScene().buildIndex(), reserved);
+    EXPECT_FALSE(splashRoot);
+}
+
+TEST_F(SceneTest, LoadsAskedForWhileBuildingOrWakingFollowOnce) {
+    // The level's builder and its Awake both ask for more scenes, outside a frame.
+    struct AsksForCanvas : Behaviour {
+        void Awake() override { SceneManager::LoadScene("GameCanvas", LoadSceneMode::Additive); }
+    };
+    SceneManager::Register("Level", [](Scene) {
+        GameObject::Create("LevelRoot")->AddComponent<AsksForCanvas>();
+        for (int i = 0; i < 4; ++i) SceneManager::LoadSceneAsync("MainMenu", LoadSceneMode::Additive);
+    });
+    SceneManager::LoadScene("Level");
+    EXPECT_EQ(SceneManager::GetActiveScene().name(), "Level");
+    // The asynchronous ones activate at a later frame's end, and hold back the canvas
+    // asked for after them.
+    Step();
+    EXPECT_NE(GameObject::Find("GameCanvasRoot"), nullptr);
+    EXPECT_EQ(SceneManager::sceneCount(), 6);
+    EXPECT_EQ(SceneManager::GetActiveScene().name(), "Level");
+}
+
 TEST_F(SceneTest, PrefabsWakeAfterTheWholeBuild) {
     Resources::RegisterPrefab("Prefabs/Pair", [](Transform* parent) {
         GameObject* root = GameObject::Create("PairRoot", parent);
         root->AddComponent<Marker>("root");
         GameObject* child = GameObject::Create("PairChild", root->transform());
         child->AddComponent<Marker>("child");
+        // Waits for the build and its wake-up, even outside a frame.
+        SceneManager::LoadScene("GameCanvas", LoadSceneMode::Additive);
         g_events.push_back("built");
         return root;
     });
@@ -143,7 +212,7 @@ TEST_F(SceneTest, PrefabsWakeAfterTheWholeBuild) {
     ASSERT_TRUE(prefab);
     GameObject* made = prefab->Instantiate();
     EXPECT_EQ(made->name(), "PairRoot");
-    EXPECT_THAT(g_events, ElementsAre("built", "root:Awake", "child:Awake"));
+    EXPECT_THAT(g_events, ElementsAre("built", "root:Awake", "child:Awake", "GameCanvas:Awake"));
     Resources::Unregister("Prefabs/Pair");
 }
 
