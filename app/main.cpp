@@ -238,11 +238,18 @@ int main(int argc, char** argv) {
             return Fail("--service " + Shown(assignment) + ": " + why, 2);
     }
     content::RegisterScenes();
-    if (rw::SceneManager::GetBuildIndexByName(o.scene) < 0) {
+    // Game scenes keep their build index before their content exists; only scenes
+    // that can be built are offered.
+    if (!rw::SceneManager::HasBuilder(o.scene)) {
         std::string known;
         for (int i = 0; i < rw::SceneManager::sceneCountInBuildSettings(); ++i)
-            known += (i ? ", " : "") + rw::SceneManager::GetSceneNameByBuildIndex(i);
-        return Fail("--scene: no scene named " + Shown(o.scene) + " (there are: " + known + ")", 2);
+            if (rw::SceneManager::HasBuilder(i))
+                known += (known.empty() ? "" : ", ") + rw::SceneManager::GetSceneNameByBuildIndex(i);
+        const bool reserved = rw::SceneManager::GetBuildIndexByName(o.scene) >= 0;
+        return Fail("--scene: " + (reserved ? "the scene " + Shown(o.scene) + " has no content yet"
+                                            : "no scene named " + Shown(o.scene)) +
+                        " (there are: " + known + ")",
+                    2);
     }
 
     const float fixedStep = 1.0f / 60.0f;

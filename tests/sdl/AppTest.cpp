@@ -55,6 +55,7 @@ TEST_F(AppTest, BadFlagsAndValuesGiveAOneLineErrorAndCodeTwo) {
         {"--frames -3", "--frames"},
         {"--frames many", "--frames"},
         {"--scene Nowhere --headless", "no scene named \"Nowhere\""},
+        {"--scene MainMenu --headless", "the scene \"MainMenu\" has no content yet"},
         {"--headless --screenshot out.png", "--screenshot needs a renderer"},
         {"--headless --offscreen", "--offscreen"},
         {"--offscreen --screenshot /no/such/dir/x.png", "does not exist"},
