@@ -1,6 +1,8 @@
 // Engine log: fan-out to registered sinks plus an spdlog console.
 #include "engine/Log.h"
 
+#include "engine/UntrustedInput.h"
+
 #include <algorithm>
 #include <mutex>
 
@@ -34,7 +36,12 @@ LogState& State() {
 
 namespace Log {
 
-void Write(LogLevel level, std::string_view text) {
+void Write(LogLevel level, std::string_view raw) {
+    // Messages quote paths, drivers' errors and other outside text: the console and
+    // every sink only ever see UTF-8.
+    std::string cleaned;
+    std::string_view text = raw;
+    if (!untrusted::IsUtf8(raw)) text = cleaned = untrusted::ToValidUtf8(raw);
     LogState& s = State();
     std::lock_guard lock(s.mutex);
     for (LogSink* sink : s.sinks) sink->Write(level, text);

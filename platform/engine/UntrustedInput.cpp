@@ -131,9 +131,10 @@ FileRead ReadRegularFile(const std::filesystem::path& path, std::size_t maxBytes
         if (errno == ENOENT || errno == ENOTDIR) {
             r.status = FileStatus::Missing;
             r.what = "missing";
-        } else if (errno == ENXIO) {  // a socket or a FIFO opened this way
+        } else if (errno == ENXIO) {  // a socket, or a device with nothing behind it
             r.status = FileStatus::NotRegular;
-            r.what = "not a regular file";
+            struct stat st {};
+            r.what = ::stat(path.c_str(), &st) == 0 ? DescribeFileType(st.st_mode) : "not a regular file";
         } else {
             r.status = FileStatus::IoError;
             r.what = std::strerror(errno);

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/Log.h"
 #include "engine/UntrustedInput.h"
 
 using namespace rw::untrusted;
@@ -75,6 +76,15 @@ TEST(UntrustedUtf8, ValidatesAndReplaces) {
     EXPECT_EQ(PathForLog(std::filesystem::path("/tmp/a\xff")), "'/tmp/a\xEF\xBF\xBD'");
 }
 
+TEST(UntrustedUtf8, TheLogOnlyEverCarriesUtf8) {
+    rw::MemoryLogSink sink;
+    rw::Log::SetConsoleEnabled(false);
+    rw::Log::Warning("driver said: bad\xff\xfe name");
+    rw::Log::SetConsoleEnabled(true);
+    ASSERT_EQ(sink.Records().size(), 1u);
+    EXPECT_EQ(sink.Records()[0].text, "driver said: bad\xEF\xBF\xBD\xEF\xBF\xBD name");
+}
+
 class UntrustedFile : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -118,6 +128,7 @@ TEST_F(UntrustedFile, OnlyRegularFilesWithinTheLimitAreRead) {
     EXPECT_EQ(ReadRegularFile(dir / "ok.json", 64).text, "{}");
     EXPECT_EQ(ReadRegularFile(dir / "pipe", 64).what, "a named pipe");
     EXPECT_EQ(ReadRegularFile(dir / "folder", 64).what, "a directory");
+    EXPECT_EQ(ReadRegularFile(dir / "sock", 64).what, "a socket");
     ::close(sock);
 }
 

@@ -56,14 +56,22 @@ template <class I> GameObject* FindHandler(GameObject* go) {
 template <class I, class Fn> void Send(const Ref<GameObject>& target, Fn fn) {
     GameObject* go = target.Get();
     if (!go) return;
-    // Snapshot: a handler may add or remove components.
-    std::vector<Ref<Component>> handlers;
+    // Snapshot: a handler may add or remove components. Handlers may send events of
+    // their own, so each nesting depth keeps its own buffer (no allocation per event).
+    static std::vector<std::vector<Ref<Component>>> buffers;
+    static size_t depth = 0;
+    if (buffers.size() <= depth) buffers.resize(depth + 1);
+    std::vector<Ref<Component>>& handlers = buffers[depth];
+    handlers.clear();
     for (const auto& c : go->components())
         if (dynamic_cast<I*>(c.get())) handlers.emplace_back(c.get());
-    for (const Ref<Component>& h : handlers) {
-        Component* c = h.Get();
+    ++depth;
+    // Index, not iterators: a nested send may grow `buffers` and move this vector.
+    for (size_t i = 0; i < buffers[depth - 1].size(); ++i) {
+        Component* c = buffers[depth - 1][i].Get();
         if (c && HandlerEnabled(c)) fn(*dynamic_cast<I*>(c));
     }
+    --depth;
 }
 
 PointerState* Find(int id) {
