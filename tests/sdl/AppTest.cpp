@@ -91,3 +91,26 @@ TEST_F(AppTest, OffscreenRunWritesTheLastFrameAsPng) {
 }
 
 } // namespace
+
+namespace {
+
+// The bot's own lines (percentages each second, the end): log lines carry wall-clock stamps.
+std::string BotLines(const std::string& output) {
+    std::istringstream in(output);
+    std::string lines;
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind("autoplay", 0) == 0) lines += line + "\n";
+    return lines;
+}
+
+TEST_F(AppTest, SameSeedSameHeadlessRun) {
+    const std::vector<std::string> args{"--headless", "--scene", "WashYard", "--autoplay", "--seed", "5"};
+    Result first = RunGame(args);
+    Result second = RunGame(args);
+    ASSERT_EQ(first.code, 0) << first.output;
+    ASSERT_EQ(second.code, 0) << second.output;
+    EXPECT_GT(std::count(first.output.begin(), first.output.end(), '%'), 20);
+    EXPECT_EQ(BotLines(first.output), BotLines(second.output));
+}
+
+} // namespace
