@@ -786,6 +786,11 @@ TEST_P(UnreadablePreferenceFile, AnUnreadableBackupIsNotHiddenByANewFile) {
 // (the limit binds root too). Neither file is set aside; the first flush after handles
 // are free again reads the newest file and keeps what it held.
 TEST_F(PreferenceStoreTest, OutOfFileHandlesAtOpenKeepsTheNewestFile) {
+#if defined(__SANITIZE_ADDRESS__)
+    // The sanitizers' own memory checks need a pipe, so with no descriptor left they
+    // report every virtual call as bad. The seam cases above cover EMFILE there.
+    GTEST_SKIP() << "needs a build without sanitizers";
+#endif
     const ValueMap newest = {{"coins", int32_t{20}}, {"level", int32_t{8}}};
     WriteGenerations({&kFirst, &newest});
     const std::string newestText = Snapshot(m_file);
