@@ -132,6 +132,8 @@ std::string GetAdvertisingIdentifier() {
         if (d.advertisingId.empty()) {
             d.advertisingId = NewUuid();
             std::string error;
+            // A killed earlier write may have left its temporary beside the file.
+            if (hub->FilesOn()) rw::DurableFile::RemoveLeftovers(file, {});
             if (hub->FilesOn() && !rw::DurableFile::Replace(file, d.advertisingId + "\n", {}, &error))
                 Log::Warning("DeviceUtilities: could not keep the advertising identifier: " + rw::untrusted::ToValidUtf8(error));
             // That there is one, never what it is (nor a hash of it).

@@ -145,6 +145,9 @@ void FetchConfigs(const nlohmann::json& userAttributes, const nlohmann::json& ap
                 std::string why;
                 // Values set from code may hold text that is not UTF-8: replaced, never thrown.
                 const std::string text = values.dump(2, ' ', false, json::error_handler_t::replace);
+                // Writes are synchronous here, so any temporary beside the cache is a
+                // killed earlier write's.
+                rw::DurableFile::RemoveLeftovers(hub->DataPath(kCacheFileName), {});
                 if (!rw::DurableFile::Replace(hub->DataPath(kCacheFileName), text, {}, &why))
                     Log::Warning("RemoteConfigService: could not write the cache: " + rw::untrusted::ToValidUtf8(why));
             }

@@ -65,6 +65,17 @@ TEST_F(RemoteConfigTest, FetchServesOptionsAndTheLocalFileThenFailuresKeepThem) 
     EXPECT_EQ(RemoteConfigService::GetInt("Level"), 3);
 }
 
+TEST_F(RemoteConfigTest, TheCacheWriteClearsTemporariesOfAKilledEarlierWrite) {
+    Restart(/*filePrefs=*/true);
+    WriteFile(std::string(RemoteConfigService::kCacheFileName) + ".tmp-a1B2c3", "{\"half\":");
+    WriteFile(std::string(RemoteConfigService::kCacheFileName) + ".tmp-notours", "kept");
+    Apply(R"({"remoteConfig":{"values":{"Level":3}}})");
+    EXPECT_EQ(Fetch().requestStatus, ConfigRequestStatus::Success);
+    EXPECT_FALSE(std::filesystem::exists(dir / (std::string(RemoteConfigService::kCacheFileName) + ".tmp-a1B2c3")));
+    EXPECT_TRUE(std::filesystem::exists(dir / (std::string(RemoteConfigService::kCacheFileName) + ".tmp-notours")));
+    EXPECT_NE(FileText(RemoteConfigService::kCacheFileName).find("\"Level\""), std::string::npos);
+}
+
 TEST_F(RemoteConfigTest, TypedGettersTakeOnlyWhatParsesCompletely) {
     Apply(R"({"remoteConfig":{"values":{"i":"42","bad":"42x","f":"0.5","b":"true","n":7.0,"big":99999999999,"flag":false}}})");
     Fetch();
