@@ -234,6 +234,20 @@ void ClearCache() {
     State().failed.clear();
 }
 
+int UnloadUnusedAssets() {
+    auto& cache = State().cache;
+    int forgotten = 0;
+    for (auto it = cache.begin(); it != cache.end();) {
+        if (it->second.use_count() == 1) {
+            it = cache.erase(it);
+            ++forgotten;
+        } else {
+            ++it;
+        }
+    }
+    return forgotten;
+}
+
 std::vector<std::filesystem::path> AssetRoots() {
     ResourceState& s = State();
     if (!s.rootsSet) {

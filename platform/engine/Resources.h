@@ -104,6 +104,10 @@ void Unregister(std::string_view path);
 bool HasFailed(std::string_view path);
 // Forgets files loaded so far (registrations stay).
 void ClearCache();
+// Forgets the loaded files nobody else holds any more, so their memory goes; held ones
+// and registrations stay (a later load of a forgotten path reads it again). Returns
+// how many were forgotten.
+int UnloadUnusedAssets();
 
 // Where files are looked for, in order; SetAssetRoots replaces the default list.
 std::vector<std::filesystem::path> AssetRoots();

@@ -1,6 +1,8 @@
 // Time and Application facades over the current runtime; frame pacing.
 #include "engine/Time.h"
 
+#include <malloc.h>
+
 #include <thread>
 
 #include "engine/Runtime.h"
@@ -25,6 +27,10 @@ void SetTimeScale(float scale) { T().timeScale = scale < 0.0f ? 0.0f : scale; }
 float maximumDeltaTime() { return T().maximumDeltaTime; }
 void SetMaximumDeltaTime(float seconds) { T().maximumDeltaTime = seconds > 0.0f ? seconds : T().maximumDeltaTime; }
 int frameCount() { return static_cast<int>(T().frameCount); }
+float fixedDeltaTime() { return T().fixedDeltaTime; }
+void SetFixedDeltaTime(float seconds) {
+    if (seconds > 0.0f) T().fixedDeltaTime = seconds;
+}
 } // namespace Time
 
 namespace Application {
@@ -39,6 +45,12 @@ std::filesystem::path persistentDataPath() { return Runtime::Current().DataDir()
 bool isFocused() { return Runtime::Current().HasFocus(); }
 void Quit() { Runtime::Current().RequestQuit(); }
 bool QuitRequested() { return Runtime::Current().QuitRequested(); }
+Callback<>& lowMemory() {
+    static Callback<> callback;
+    return callback;
+}
+void NotifyLowMemory() { lowMemory().Invoke(); }
+void ReleaseFreeMemory() { malloc_trim(0); }
 } // namespace Application
 
 void FramePacer::Wait(int fps) {

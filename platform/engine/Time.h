@@ -13,12 +13,20 @@
 //   frames stepped.
 // - Application::targetFrameRate: -1 means the platform default (the display's
 //   refresh, 60 when unknown); the windowed loop paces to it.
+// - fixedDeltaTime is the fixed simulation step of the current runtime (0.02 s by
+//   default); nothing in the runtime steps on it yet, it is kept for what will.
+// - Application::lowMemory is the platform's low-memory warning: NotifyLowMemory
+//   (called on the main thread by the platform layer, a tool or a test) calls its
+//   listeners there, in the order added. Process-wide; listeners remove themselves.
+// - Application::ReleaseFreeMemory hands heap memory already freed back to the
+//   system: the nearest thing to a full collection a native runtime has.
 #pragma once
 
 #include <chrono>
 #include <filesystem>
 #include <string>
 
+#include "engine/Callback.h"
 #include "engine/DeviceInfo.h"
 
 namespace rw {
@@ -34,6 +42,7 @@ struct TimeState {
     float maximumDeltaTime = 1.0f / 3.0f;
     uint64_t frameCount = 0;
     int targetFrameRate = -1;
+    float fixedDeltaTime = 0.02f;
 };
 
 namespace Time {
@@ -49,6 +58,8 @@ void SetTimeScale(float scale);
 float maximumDeltaTime();
 void SetMaximumDeltaTime(float seconds);
 int frameCount();
+float fixedDeltaTime();
+void SetFixedDeltaTime(float seconds);  // <= 0 or NaN keeps the current step
 } // namespace Time
 
 namespace Application {
@@ -64,6 +75,9 @@ std::filesystem::path persistentDataPath();
 bool isFocused();
 void Quit();
 bool QuitRequested();
+Callback<>& lowMemory();
+void NotifyLowMemory();
+void ReleaseFreeMemory();
 } // namespace Application
 
 // Sleeps the rest of a frame's budget for the windowed loop.
