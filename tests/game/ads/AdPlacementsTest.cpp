@@ -202,8 +202,12 @@ TEST_F(InGameAdTest, TheInterstitialOnScreenHoldsTheBreakAndHidesTheLogo) {
     EXPECT_TRUE(reported);
 }
 
-TEST_F(InGameAdTest, ACleanObjectDuringABreakStartsNoSecondOne) {
+class InGameAdOverlapTest : public InGameAdTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(InGameAdOverlapTest, ACleanObjectDuringABreakStartsNoSecondOne) {
     Build(2);
+    const bool withPanel = GetParam();
+    if (!withPanel) ad->AdPanel = {};  // a layout without the panel still gets one break at a time
     FailNextInterstitialShow();
     ui->ShowInGameAd();
     Seconds(1.0f);
@@ -211,13 +215,19 @@ TEST_F(InGameAdTest, ACleanObjectDuringABreakStartsNoSecondOne) {
     EXPECT_FALSE(ad->AdAvailable());
     manager->ResetInterstitialTime();
     ui->ShowInGameAd();
+    Seconds(2.0f);
+    ui->ShowInGameAd();
     RunBreak();
-    ExpectPlayResumed();
+    EXPECT_EQ(rw::Time::timeScale(), 1.0f);
+    EXPECT_TRUE(gun->isAutoSpraying);
     Seconds(1.0f);
     EXPECT_FALSE(ad->IsRunning());
     EXPECT_FALSE(panel->activeSelf());
     EXPECT_EQ(level->confettiCalls, 2);  // one break only
 }
+
+INSTANTIATE_TEST_SUITE_P(Layouts, InGameAdOverlapTest, ::testing::Bool(),
+                         [](const auto& info) { return std::string(info.param ? "WithPanel" : "WithoutPanel"); });
 
 struct Refusal {
     const char* name;
