@@ -258,7 +258,7 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"PacingNotElapsed", [](InGameAdTest& t) { t.manager->ExtendInterstitialTime(); }},
         Refusal{"SwitchOff", [](InGameAdTest&) { GameConstants::ShowInGameAd(false); }},
         Refusal{"LessThanFivePercentLeft", [](InGameAdTest& t) { t.level->muchLeft = false; }},
-        Refusal{"NoLevel", [](InGameAdTest& t) { rw::Object::Destroy(t.level->gameObject()); }},
+        Refusal{"NoLevel", [](InGameAdTest& t) { t.level->gameObject()->SetActive(false); }},
         Refusal{"PanelAlreadyUp", [](InGameAdTest& t) { t.panel->SetActive(true); }}),
     [](const auto& info) { return std::string(info.param.name); });
 
