@@ -37,7 +37,16 @@ void LoadingPanel::Awake() {
     tipIndex = FirstChoice(GameTips.size());
 }
 
-void LoadingPanel::Start() {
+void LoadingPanel::Start() { RunScreen(); }
+
+// Hiding the screen stops its routines and Start runs only once: a screen the menu shows
+// again (or hid before this panel's first frame had passed) starts them afresh.
+void LoadingPanel::OnEnable() {
+    if (started()) RunScreen();
+}
+
+void LoadingPanel::RunScreen() {
+    StopAllCoroutines();  // re-enabled without being hidden: its routines still run
     StartCoroutine(AnimateSprites());
     if (IsMainMenu && GameConstants::ShowInGameAd()) {
         // The picture routine has just shown a tip: the notice replaces it this frame.

@@ -22,6 +22,8 @@
 // - A panel needs two sprites and two tips. With fewer it logs a warning once on Awake
 //   and uses index 0 (one picture, one tip) or nothing (none); missing widgets are
 //   skipped. Nothing indexes outside its list.
+// - Shown again after Start (its object reactivated, or the component re-enabled), it
+//   starts both routines afresh from the tip line, as Start does; they never run twice.
 // - The routines end with the object (the loading scene being replaced).
 #pragma once
 
@@ -55,8 +57,10 @@ public:
 
     void Awake() override;
     void Start() override;
+    void OnEnable() override;
 
 private:
+    void RunScreen();
     rw::Routine AnimateSprites();
     rw::Routine RotateTips();
     void ShowTip();

@@ -454,4 +454,47 @@ TEST_F(LoadingPanelTest, TheLoadingHandlerHidesItsPanelBeforeItsFirstFrame) {
     EXPECT_EQ(log.Count(LogLevel::Warning), 0u);
 }
 
+// The menu's wiring: the handler hides the loading screen before the screen's first
+// frame, and the slideshow starts only when the menu shows the screen.
+// Whichever wakes first, and however often the screen is shown again.
+TEST_F(LoadingPanelTest, AHiddenPanelRunsItsSlideshowWhenShown) {
+    for (const bool handlerFirst : {true, false}) {
+        SCOPED_TRACE(handlerFirst ? "handler first" : "panel first");
+        LoadingHandler* handler = nullptr;
+        if (handlerFirst) handler = rw::GameObject::Create("Loading")->AddComponent<LoadingHandler>();
+        LoadingPanel* panel = MakePanel(false);
+        if (!handlerFirst) handler = rw::GameObject::Create("Loading")->AddComponent<LoadingHandler>();
+        handler->LoadingPanel = panel->gameObject();
+        Step(100, kDt);
+        ASSERT_FALSE(panel->gameObject()->activeSelf());
+
+        for (int shown = 0; shown < 2; ++shown) {
+            SCOPED_TRACE(shown);
+            tip->text.clear();
+            prev->color = panel->opaque;
+            panel->gameObject()->SetActive(true);
+            Step(1, kDt);
+            EXPECT_EQ(tip->text, "Tip : " + panel->GameTips[static_cast<size_t>(panel->tipIndex)]);
+            Step(30, kDt);
+            EXPECT_LT(prev->color.a, 1.0f) << "2.5 s after it was shown the pictures cross-fade";
+            const int tipShown = panel->tipIndex;
+            Step(20, kDt);
+            EXPECT_EQ(panel->tipIndex, (tipShown + 1) % 3) << "4.5 s after it was shown the tip changes, once";
+            panel->gameObject()->SetActive(false);
+            Step(1, kDt);
+        }
+        // Re-enabled while shown: the routines restart, they do not double up.
+        panel->gameObject()->SetActive(true);
+        Step(1, kDt);
+        panel->SetEnabled(false);
+        panel->SetEnabled(true);
+        const int tipNow = panel->tipIndex;
+        Step(60, kDt);
+        EXPECT_EQ(panel->tipIndex, (tipNow + 1) % 3);
+        rw::Object::Destroy(handler->gameObject());
+        rw::Object::Destroy(panel->gameObject());
+        Step();
+    }
+}
+
 } // namespace
