@@ -81,7 +81,7 @@ public:
         std::vector<std::string> refused;
         record->ReadJson(StoredJsonReader(json, &refused));
         Held() = std::move(record);
-        rw::Log::Info(key + " ------ Loaded \n\n " + TextForLog(text));
+        rw::Log::Info(key + " ------ Loaded \n\n " + text);
         if (!refused.empty()) {
             const std::string keptUnder = KeepDamagedText(key, text);
             rw::Log::Warning(key + " ------ Stored values refused (wrong type or out of range): " +

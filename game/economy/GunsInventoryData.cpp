@@ -61,7 +61,7 @@ void GunsInventoryData::Load() {
         json = rw::untrusted::ParseOrderedJson(text, &damage);
         if (!json.is_discarded() && !json.is_object()) damage = "not a JSON object";
     }
-    rw::Log::Info("Loaded InventoryData: \n\n" + TextForLog(text));
+    rw::Log::Info("Loaded InventoryData: \n\n" + text);
 
     // Every load starts from the built-in defaults, as a first run does, and the stored
     // record then decides ownership and selection: nothing earlier in memory survives.

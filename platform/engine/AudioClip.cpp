@@ -48,7 +48,7 @@ uint16_t ReadU16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] <
 
 std::shared_ptr<AudioClip> AudioClip::FromWavBytes(std::string_view name, std::span<const uint8_t> bytes) {
     auto fail = [&](std::string_view why) {
-        Log::Warning("AudioClip: cannot read WAV '" + untrusted::ToValidUtf8(name) + "': " + std::string(why));
+        Log::Warning("AudioClip: cannot read WAV '" + std::string(name) + "': " + std::string(why));
         return std::shared_ptr<AudioClip>();
     };
     if (bytes.size() < 12 || std::memcmp(bytes.data(), "RIFF", 4) != 0 || std::memcmp(bytes.data() + 8, "WAVE", 4) != 0)

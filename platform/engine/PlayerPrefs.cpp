@@ -279,12 +279,7 @@ ReadResult ReadPrefsFile(const fs::path& file, const PreferenceStore::Seams& sea
     case untrusted::FileStatus::Ok: break;
     // ENOTDIR: a file where the data directory should be; the write reports that.
     case untrusted::FileStatus::Missing: return {};
-    case untrusted::FileStatus::NotRegular: {
-        // A socket fails the open itself; the path's type still says what it is.
-        struct stat st {};
-        return Damaged((::stat(file.c_str(), &st) == 0 ? untrusted::DescribeFileType(st.st_mode) : read.what) +
-                       ", not a file");
-    }
+    case untrusted::FileStatus::NotRegular: return Damaged(read.what + ", not a file");
     case untrusted::FileStatus::TooLarge: return Damaged("too large to be a preference file");
     case untrusted::FileStatus::IoError:
         // A link loop has no content to lose; anything else may hide a perfect file.
@@ -508,7 +503,7 @@ void PreferenceStore::Touch(std::string_view key) {
 
 void PreferenceStore::Put(std::string_view key, Value value) {
     if (!untrusted::IsUtf8(key)) {
-        Log::Error("PlayerPrefs: the key \"" + untrusted::ToValidUtf8(key) +
+        Log::Error("PlayerPrefs: the key \"" + std::string(key) +
                    "\" is not valid UTF-8 (shown with U+FFFD); nothing was stored. Pass keys as UTF-8 text.");
         return;
     }

@@ -75,7 +75,7 @@ void Fail(std::string_view path, std::string_view what, const std::string& why) 
     s.failed.emplace(path);
     std::ostringstream roots;
     for (const auto& r : Resources::AssetRoots()) roots << ' ' << untrusted::PathForLog(r);
-    Log::Warning("Resources: cannot load " + std::string(what) + " \"" + untrusted::ToValidUtf8(path) + "\"" +
+    Log::Warning("Resources: cannot load " + std::string(what) + " \"" + std::string(path) + "\"" +
                  (why.empty() ? std::string() : ": " + why) + " (searched:" + roots.str() + ")");
 }
 
@@ -98,14 +98,9 @@ std::optional<untrusted::FileRead> ReadAsset(const std::string& relative, std::s
             if (found) *found = candidate;
             return read;
         case untrusted::FileStatus::Missing: continue;
-        case untrusted::FileStatus::NotRegular: {
-            // A socket fails the open itself; the path's type still says what it is.
-            struct stat st {};
-            const std::string what =
-                ::stat(candidate.c_str(), &st) == 0 ? untrusted::DescribeFileType(st.st_mode) : read.what;
-            why += (why.empty() ? "" : "; ") + untrusted::PathForLog(candidate) + " is " + what + ", not a file";
+        case untrusted::FileStatus::NotRegular:
+            why += (why.empty() ? "" : "; ") + untrusted::PathForLog(candidate) + " is " + read.what + ", not a file";
             continue;
-        }
         case untrusted::FileStatus::TooLarge:
         case untrusted::FileStatus::IoError:
             why += (why.empty() ? "" : "; ") + untrusted::PathForLog(candidate) + " is " +

@@ -94,7 +94,7 @@ void Guarded(const char* what, const std::function<void()>& fn) {
     try {
         fn();
     } catch (const std::exception& e) {
-        Log::Error(std::string("services: a listener of ") + what + " threw: " + rw::untrusted::ToValidUtf8(e.what()));
+        Log::Error(std::string("services: a listener of ") + what + " threw: " + e.what());
     } catch (...) {
         Log::Error(std::string("services: a listener of ") + what + " threw");
     }

@@ -135,7 +135,7 @@ std::string GetAdvertisingIdentifier() {
             // A killed earlier write may have left its temporary beside the file.
             if (hub->FilesOn()) rw::DurableFile::RemoveLeftovers(file, {});
             if (hub->FilesOn() && !rw::DurableFile::Replace(file, d.advertisingId + "\n", {}, &error))
-                Log::Warning("DeviceUtilities: could not keep the advertising identifier: " + rw::untrusted::ToValidUtf8(error));
+                Log::Warning("DeviceUtilities: could not keep the advertising identifier: " + error);
             // That there is one, never what it is (nor a hash of it).
             hub->Record(kService, "note", "AdvertisingIdCreated", {{"kept", hub->FilesOn()}});
         }

@@ -130,7 +130,7 @@ void LogEvent(const std::string& name, const std::vector<AnalyticsParameter>& pa
     json fields{{"event", name}, {"parameters", params}};
     if (!droppedParams.empty()) {
         fields["droppedParameters"] = droppedParams;
-        Log::Warning("EventAnalyticsService::LogEvent(" + rw::untrusted::ToValidUtf8(name) +
+        Log::Warning("EventAnalyticsService::LogEvent(" + std::string(name) +
                      "): parameters dropped (names are 1..40 letters, digits or '_' starting with a letter; "
                      "at most 25; texts at most 100 characters)");
     }
@@ -142,7 +142,7 @@ void LogEvent(const std::string& name, const std::vector<AnalyticsParameter>& pa
         ++a.dropped;
         fields["dropped"] = reason;
         if (!ValidName(name))
-            Log::Warning("EventAnalyticsService::LogEvent: event '" + rw::untrusted::ToValidUtf8(name) + "' dropped: " + reason);
+            Log::Warning("EventAnalyticsService::LogEvent: event '" + std::string(name) + "' dropped: " + reason);
         hub->Record(kService, "call", "LogEvent", fields);
         return;
     }

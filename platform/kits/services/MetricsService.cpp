@@ -78,7 +78,7 @@ void ReportCustomEvent(const std::string& name, const std::string& jsonText) {
     }
     if (!rw::untrusted::JsonDepthWithin(jsonText)) {
         // Refused whole: a tree that deep would only be a risk to whoever reads it.
-        Log::Warning("MetricsService::ReportCustomEvent(" + rw::untrusted::ToValidUtf8(name) +
+        Log::Warning("MetricsService::ReportCustomEvent(" + std::string(name) +
                      "): the data is nested deeper than " + std::to_string(rw::untrusted::kMaxJsonDepth) +
                      " levels; not sent");
         hub->Record(kService, "call", "CustomEvent",

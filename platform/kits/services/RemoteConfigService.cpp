@@ -149,7 +149,7 @@ void FetchConfigs(const nlohmann::json& userAttributes, const nlohmann::json& ap
                 // killed earlier write's.
                 rw::DurableFile::RemoveLeftovers(hub->DataPath(kCacheFileName), {});
                 if (!rw::DurableFile::Replace(hub->DataPath(kCacheFileName), text, {}, &why))
-                    Log::Warning("RemoteConfigService: could not write the cache: " + rw::untrusted::ToValidUtf8(why));
+                    Log::Warning("RemoteConfigService: could not write the cache: " + why);
             }
         }
         json keys = json::array();

@@ -88,10 +88,6 @@ void MakeLoggable(nlohmann::json& j, int depth) {
     }
 }
 
-std::string LoggableText(std::string_view text) {
-    return rw::untrusted::IsUtf8(text) ? std::string(text) : rw::untrusted::ToValidUtf8(text);
-}
-
 // The options as they go into the event log: the purpose texts written on an answer
 // are consent strings, so only whether one is set is shown.
 nlohmann::json OptionsForLog(const ServiceOptions& options) {
@@ -324,9 +320,9 @@ void Hub::Record(std::string_view service, std::string_view kind, std::string_vi
     e.time = m_runtime.TimeData().realtime;
     e.frame = m_runtime.TimeData().frameCount;
     e.wallClock = WallClockNow();
-    e.service = LoggableText(service);
-    e.kind = LoggableText(kind);
-    e.name = LoggableText(name);
+    e.service = rw::untrusted::ToValidUtf8(service);
+    e.kind = rw::untrusted::ToValidUtf8(kind);
+    e.name = rw::untrusted::ToValidUtf8(name);
     e.fields = fields.is_object() ? std::move(fields) : nlohmann::json{{"value", std::move(fields)}};
     MakeLoggable(e.fields, 1);
     if (!m_fileOpened) OpenEventFile();
@@ -399,12 +395,6 @@ rw::untrusted::FileRead ReadDataFile(const std::filesystem::path& path, std::siz
     case FileStatus::Ok:
     case FileStatus::Missing: what.clear(); break;
     case FileStatus::IoError: what = "cannot be read: " + read.what; break;
-    case FileStatus::NotRegular: {
-        // A socket (or a FIFO refused at open) comes back without its kind: look.
-        struct stat st {};
-        what = "is " + (::stat(path.c_str(), &st) == 0 ? rw::untrusted::DescribeFileType(st.st_mode) : read.what);
-        break;
-    }
     default: what = "is " + read.what; break;
     }
     return read;
