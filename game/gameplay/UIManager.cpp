@@ -48,3 +48,5 @@ void UIManager::SetObjectToBeWashed(bool activatePanel, Paint3D_ObjectToBeWashed
 void UIManager::ShowInGameAd() { OnShowInGameAd.Invoke(); }
 
 Paint3D_ObjectToBeWashed* UIManager::AimedObject() const { return m_aimPanel ? m_aimed.Get() : nullptr; }
+
+void UIManager::Start() {}
