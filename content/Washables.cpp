@@ -2,7 +2,6 @@
 // switched off until the level's adapter says what the object is in this task.
 #include "content/Place.h"
 
-#include "content/Sounds.h"
 #include "content/WasherGuns.h"
 #include "engine/Log.h"
 #include "engine/MeshCollider.h"
@@ -45,7 +44,6 @@ Paint3D_Activation* MakeWashable(rw::GameObject* go, const WashableSpec& spec) {
     auto* washable = go->AddComponent<Paint3D_ObjectToBeWashed>();
     washable->ObjectName = spec.name;
     washable->TargetWashPercentage = spec.target;
-    washable->ObjectiveComplete = Sounds::Get("Fanfare");
     // The mask keeps running (its Awake makes the dirt the player sees); the rest
     // waits for the adapter.
     paintable->activation = rw::paint::Paintable::ActivationMode::OnFirstUse;
