@@ -130,7 +130,7 @@ Place BuildBackYardPlace() {
         const float pitch = rw::Mathf::Rad2Deg * std::atan2(ridge - eaves, w);
         for (float sx : {-1.0f, 1.0f}) {
             roof.transform = glm::translate(glm::mat4(1.0f), {sx * w * 0.5f, (eaves + ridge) * 0.5f + 0.03f, 0}) *
-                             glm::mat4_cast(rw::Quat::Euler(0, 0, sx * pitch));
+                             glm::mat4_cast(rw::Quat::Euler(0, 0, -sx * pitch));
             roof.Box({0, 0, 0}, {run, 0.05f, 2.0f * d + 0.3f}, felt);
         }
         rw::GameObject* r = ScenerySolid("Shed Roof", roof.Build(kSceneryDensity), 0.1f, at, 0.0f, nullptr);

@@ -27,6 +27,7 @@ Place BuildDrivewayPlace() {
     place.name = "Driveway";
 
     // --- Ground: lawn, the pavement and the road, hedges between the neighbours ----
+    GroundPlane("Land Beyond", {90.0f, 90.0f}, Look{.base = {88, 132, 64, 255}, .cell = 1.0f}, {0, -0.02f, -6.0f});
     GroundPlane("Lawn", {26.0f, 16.0f}, Look{.base = {92, 140, 66, 255}, .cell = 1.0f}, {0, 0, 0});
     GroundPlane("Pavement", {40.0f, 2.4f}, Look{.base = {176, 174, 168, 255}, .alt = {140, 138, 132, 255}, .pattern = Pattern::Slabs, .cell = 0.6f}, {0, 0, -9.2f});
     GroundPlane("Road", {40.0f, 7.0f}, Look{.base = {72, 74, 78, 255}, .cell = 1.0f}, {0, 0, -13.9f}, "Concrete");
@@ -38,7 +39,7 @@ Place BuildDrivewayPlace() {
     // The road's ends and the far side: a low wall and the houses opposite.
     Block("Road End West", {-20.2f, 0.6f, -14.0f}, {0.4f, 1.2f, 13.0f}, Look{.base = kBrick}, "Concrete");
     Block("Road End East", {20.2f, 0.6f, -14.0f}, {0.4f, 1.2f, 13.0f}, Look{.base = kBrick}, "Concrete");
-    Block("Far Wall", {0.0f, 0.5f, -20.6f}, {40.0f, 1.0f, 0.4f}, Look{.base = kBrick, .alt = kMortarColour, .pattern = Pattern::Bricks}, "Concrete");
+    Block("Far Wall", {0.0f, 0.5f, -20.6f}, {40.0f, 1.0f, 0.4f}, Look{.base = kBrick, .alt = kMortarColour, .pattern = Pattern::Bricks, .cell = 0.225f}, "Concrete");
     HouseFront("House Opposite West", {-9.0f, 0, -24.0f}, 180.0f, {11.0f, 5.6f, 8.0f}, {176, 150, 118, 255}, HouseFloor::Windows);
     HouseFront("House Opposite East", {6.0f, 0, -24.0f}, 180.0f, {12.0f, 5.6f, 8.0f}, {160, 96, 74, 255}, HouseFloor::Windows);
     GroundPlane("Far Gardens", {44.0f, 14.0f}, Look{.base = {86, 130, 62, 255}, .cell = 1.0f}, {0, -0.01f, -27.4f});
@@ -53,7 +54,7 @@ Place BuildDrivewayPlace() {
     rw::GameObject* van = WashableSolid("Van", vanShell, kMud, 0.55f, 3, {-4.5f, 0.0f, 2.2f}, 90.0f);
     VanFittings(van, {236, 238, 240, 255});
     place.washables.push_back(MakeWashable(van, {.name = "Van", .surface = "Metal", .target = 90.0f,
-                                                 .maskWidth = vanShell.maskWidth, .maskHeight = vanShell.maskHeight, .seed = 11}));
+                                                 .maskWidth = vanShell.maskWidth, .maskHeight = vanShell.maskHeight, .seed = 11, .coverage = 0.8f}));
     place.vehicle = van->transform();
     rw::GameObject* parked = rw::GameObject::Create("Van Parked");
     parked->transform()->SetPosition({7.5f, 0.0f, -12.4f});
@@ -114,7 +115,7 @@ Place BuildDrivewayPlace() {
     // --- 5: the front garden wall, right of the drive, with piers ---------------------------
     {
         Sculpt s("Garden Wall");
-        const Look brick{.base = {164, 92, 66, 255}, .alt = kMortarColour, .pattern = Pattern::Bricks};
+        const Look brick{.base = {164, 92, 66, 255}, .alt = kMortarColour, .pattern = Pattern::Bricks, .cell = 0.225f};
         const Look cap{.base = {196, 192, 182, 255}};
         const float zc = -7.8f;
         const float x0 = -2.4f, x1 = 11.6f;

@@ -66,7 +66,8 @@ glm::vec3 Shade(const Look& look, float s, float t, uint32_t seed) {
         return base * tint * mottle;
     }
     case Pattern::Bricks: {
-        constexpr float course = 0.075f, length = 0.225f, mortar = 0.01f;
+        const float length = cell;
+        const float course = length / 3.0f, mortar = length / 22.0f;
         const int row = static_cast<int>(std::floor(t / course));
         const float shifted = s + ((row & 1) ? length * 0.5f : 0.0f);
         if (Wrap(t, course) < mortar || Wrap(shifted, length) < mortar) return alt;
@@ -270,14 +271,9 @@ Sculpted Sculpt::Build(float texelsPerMetre, int maxSize) const {
     maxSize = std::max(64, maxSize / 64 * 64);
     float density = std::max(texelsPerMetre, 1.0f);
     std::vector<Chart> charts = m_charts;
-    // Shelf packing, tallest first, into a roughly square strip.
-    auto pack = [&](float gap, glm::vec2& extent) {
-        float area = 0.0f, widest = 0.0f;
-        for (const Chart& c : charts) {
-            area += (c.size.x + gap) * (c.size.y + gap);
-            widest = std::max(widest, c.size.x + 2.0f * gap);
-        }
-        const float stripWidth = std::max(widest, std::sqrt(area) * 1.08f);
+    // Shelf packing, tallest first, into a strip: of the widths tried, the one whose
+    // layout is the smallest square (a long surface in pieces packs round, not long).
+    auto packInto = [&](float gap, float stripWidth, glm::vec2& extent) {
         std::vector<size_t> order(charts.size());
         std::iota(order.begin(), order.end(), size_t{0});
         std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return charts[a].size.y > charts[b].size.y; });
@@ -295,6 +291,26 @@ Sculpted Sculpt::Build(float texelsPerMetre, int maxSize) const {
             shelf = std::max(shelf, c.size.y);
         }
         extent = {right, y + shelf + gap};
+    };
+    auto pack = [&](float gap, glm::vec2& extent) {
+        float area = 0.0f, widest = 0.0f;
+        for (const Chart& c : charts) {
+            area += (c.size.x + gap) * (c.size.y + gap);
+            widest = std::max(widest, c.size.x + 2.0f * gap);
+        }
+        float best = widest, bestSide = 1e30f;
+        const float from = std::max(widest, std::sqrt(area) * 0.9f);
+        for (int k = 0; k < 24; ++k) {
+            const float w = from * (1.0f + 0.05f * static_cast<float>(k));
+            glm::vec2 e;
+            packInto(gap, w, e);
+            const float side = std::max(e.x, e.y) + 1e-3f * (e.x + e.y);
+            if (side < bestSide) {
+                bestSide = side;
+                best = w;
+            }
+        }
+        packInto(gap, best, extent);
     };
     glm::vec2 extent(1.0f);
     pack(kGapTexels / density, extent);
@@ -506,7 +522,7 @@ rw::GameObject* HouseFront(const char* name, glm::vec3 front, float yaw, glm::ve
                            HouseFloor floor) {
     Sculpt s(name);
     const float width = size.x, depth = size.z, height = size.y;
-    const Look wall{.base = brick, .alt = kMortarColour, .pattern = Pattern::Bricks};
+    const Look wall{.base = brick, .alt = kMortarColour, .pattern = Pattern::Bricks, .cell = 0.45f};
     const Look glass{.base = {52, 66, 80, 255}};
     const Look frame{.base = {236, 236, 232, 255}};
     const Look roof{.base = {86, 72, 70, 255}, .alt = {70, 58, 56, 255}, .pattern = Pattern::Ribs, .cell = 0.22f, .joint = 0.03f};
@@ -515,7 +531,7 @@ rw::GameObject* HouseFront(const char* name, glm::vec3 front, float yaw, glm::ve
     const float rise = 2.2f;
     s.transform = glm::translate(glm::mat4(1.0f), {0, 0, depth * 0.5f}) * glm::mat4_cast(rw::Quat::Euler(0, 90, 0));
     s.Extrude({{-depth * 0.5f - 0.3f, height}, {depth * 0.5f + 0.3f, height}, {0.0f, height + rise}}, -width * 0.5f - 0.2f,
-              width * 0.5f + 0.2f, roof, Look{.base = brick, .alt = kMortarColour, .pattern = Pattern::Bricks});
+              width * 0.5f + 0.2f, roof, Look{.base = brick, .alt = kMortarColour, .pattern = Pattern::Bricks, .cell = 0.45f});
     s.transform = glm::mat4(1.0f);
     auto window = [&](float cx, float cy, float w, float h) {
         s.Box({cx, cy, -0.03f}, {w + 0.12f, h + 0.12f, 0.06f}, frame, "-z+y-y+x-x");
@@ -533,7 +549,7 @@ rw::GameObject* HouseFront(const char* name, glm::vec3 front, float yaw, glm::ve
         window(1.4f, 1.5f, 1.6f, 1.2f);
         s.Box({0.0f, 1.05f, -0.04f}, {1.0f, 2.1f, 0.08f}, Look{.base = {120, 40, 40, 255}}, "-z+x-x+y");
     }
-    rw::GameObject* go = ScenerySolid(name, s.Build(kSceneryDensity / 2.0f), 0.1f, front, yaw, nullptr);
+    rw::GameObject* go = ScenerySolid(name, s.Build(kSceneryDensity), 0.1f, front, yaw, nullptr);
     BoxCollide(go, {0, height * 0.5f, depth * 0.5f}, {width, height, depth}, "Concrete");
     return go;
 }

@@ -47,7 +47,8 @@ inline constexpr float kSceneryDensity = 48.0f;  // on scenery (colour only)
 enum class Pattern {
     Plain,      // the base colour with a faint mottle
     Slabs,      // square slabs of `cell` metres, joints in `alt`
-    Bricks,     // 0.225 x 0.075 m bricks in running bond, mortar in `alt`
+    Bricks,     // bricks `cell` long (0.225 m true to life; larger on far scenery so the
+                // courses do not shimmer), a third as high, running bond, mortar in `alt`
     Boards,     // horizontal boards `cell` high (along the face's vertical)
     Slats,      // vertical boards `cell` wide
     Ribs,       // horizontal grooves every `cell` (a sectional door, a shutter)

@@ -39,6 +39,7 @@ Place BuildShopFrontPlace() {
     place.name = "Shop Front";
 
     // --- The street: pavements, the road, buildings both sides, barriers at the ends ---
+    GroundPlane("Land Beyond", {90.0f, 90.0f}, Look{.base = {120, 118, 112, 255}, .cell = 1.0f}, {0, -0.02f, 0.0f});
     GroundPlane("Road", {44.0f, 8.0f}, Look{.base = {70, 72, 76, 255}, .cell = 1.0f}, {0, 0, -2.2f}, "Concrete");
     GroundPlane("Pavement", {44.0f, 4.4f}, Look{.base = {168, 166, 160, 255}, .alt = {132, 130, 126, 255}, .pattern = Pattern::Slabs, .cell = 0.6f}, {0, -0.002f, 4.0f}, "Concrete");
     GroundPlane("Far Pavement", {44.0f, 3.0f}, Look{.base = {168, 166, 160, 255}, .alt = {132, 130, 126, 255}, .pattern = Pattern::Slabs, .cell = 0.6f}, {0, 0, -7.7f}, "Concrete");
@@ -111,7 +112,7 @@ Place BuildShopFrontPlace() {
         rw::GameObject* van = WashableSolid("Delivery Van", shell, kMud, 0.55f, 7, {-2.2f, 0.0f, 0.3f}, 0.0f);
         VanFittings(van, paint);
         place.washables.push_back(MakeWashable(van, {.name = "Delivery Van", .surface = "Metal", .target = 90.0f,
-                                                     .maskWidth = shell.maskWidth, .maskHeight = shell.maskHeight, .seed = 97}));
+                                                     .maskWidth = shell.maskWidth, .maskHeight = shell.maskHeight, .seed = 97, .coverage = 0.8f}));
     }
 
     // --- 4: the bench against the shop front ------------------------------------------------

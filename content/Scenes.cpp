@@ -30,10 +30,10 @@ void RegisterScenes() {
     rw::SceneManager::Register("Sandbox", BuildSandbox);
     rw::SceneManager::Register("WashYard", BuildWashYard);
     rw::SceneManager::Register("AdsLab", BuildAdsLab);
+    rw::SceneManager::Register("Empty", [](rw::Scene) { rw::GameObject::Create("Main Camera"); });
     rw::SceneManager::Register("Place_Driveway", BuildDrivewayPreview);
     rw::SceneManager::Register("Place_BackYard", BuildBackYardPreview);
     rw::SceneManager::Register("Place_ShopFront", BuildShopFrontPreview);
-    rw::SceneManager::Register("Empty", [](rw::Scene) { rw::GameObject::Create("Main Camera"); });
     RegisterAdsPrefabs();
 }
 
