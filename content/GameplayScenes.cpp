@@ -143,6 +143,7 @@ void BuildGameplayScene(const char* sceneName, Place place, bool career, int lev
     guns.camera = you.camera;
     guns.buildCanvas = false;  // GameCanvas brings the interface
     BuildWasherGuns(you.camera->transform(), guns);
+    you.body->SetActive(false);  // the controller places it, then switches it on
 
     // ---- the controller ------------------------------------------------------------
     GameObject* controllerGo = GameObject::Create("GamePlayHandler");

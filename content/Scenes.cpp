@@ -7,6 +7,7 @@
 
 #include "content/AdsLab.h"
 #include "content/CareerPlaces.h"
+#include "content/GameplayScenes.h"
 #include "content/Sandbox.h"
 #include "content/WashYard.h"
 #include "engine/GameObject.h"
@@ -26,6 +27,7 @@ void RegisterScenes() {
                            " instead of " + std::to_string(i) +
                            ": register other scenes after content::RegisterScenes");
     }
+    RegisterGameplayScenes();
     // Development scenes.
     rw::SceneManager::Register("Sandbox", BuildSandbox);
     rw::SceneManager::Register("WashYard", BuildWashYard);

@@ -1,6 +1,8 @@
 // LevelAdapter: applies the level's washable list when its scene loads.
 #include "game/gameplay/LevelAdapter.h"
 
+#include "engine/Physics.h"
+
 #include "game/washing/Paint3D_Activation.h"
 
 void LevelAdapter::Initialize() {
@@ -10,6 +12,8 @@ void LevelAdapter::Initialize() {
         washable->objStatus = entry.Status;
         washable->ActivateObject();
     }
+    // The objects changed layers: physics takes that over now, not as a surprise later.
+    rw::Physics::SyncTransforms();
 }
 
 std::vector<rw::Ref<Paint3D_ObjectToBeWashed>> LevelAdapter::GetOnlyCleanables() const {
