@@ -18,6 +18,7 @@ void CanvasLabCycler::ShowPage(int index) {
         if (object) object->SetActive(true);
     if (controlsCanvas) controlsCanvas->SetEnabled(p.controls);
     if (caption) caption->text = std::to_string(m_page + 1) + "/" + std::to_string(count) + "  " + p.name;
+    onPage.Invoke(m_page);
 }
 
 void CanvasLabCycler::Start() { ShowPage(0); }

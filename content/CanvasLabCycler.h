@@ -9,6 +9,8 @@
 //   turning; Tab turns it on again.
 // - Showing a page activates its objects and deactivates every other managed object,
 //   and enables the controls' canvas only on pages that say so.
+// - onPage fires after each page is shown (the lab writes its sample values there,
+//   after the interface's own Start has written the real ones).
 // - Real time, so a page that sets the time scale to 0 does not stop it.
 #pragma once
 
@@ -16,6 +18,7 @@
 #include <vector>
 
 #include "engine/Behaviour.h"
+#include "engine/Callback.h"
 #include "engine/GameObject.h"
 #include "engine/Object.h"
 #include "engine/ui/Canvas.h"
@@ -35,6 +38,7 @@ public:
     std::vector<rw::Ref<rw::GameObject>> managed;  // everything a page may show
     rw::Ref<rw::Canvas> controlsCanvas;
     rw::Ref<rw::Text> caption;                      // names the page shown (optional)
+    rw::Callback<int> onPage;                       // after a page is shown (its index)
     float interval = 2.0f;
     bool cycling = true;
 

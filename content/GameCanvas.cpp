@@ -112,19 +112,21 @@ void BuildReadout(rw::Transform* root, UIManager* ui, GamePlayUIBanner* banner) 
         GameObject* slot = Node(name, wallet->transform(), {0.0f, 0.5f}, {0.0f, 0.5f}, {x, 0.0f}, {176.0f, 56.0f});
         GameObject* picture = Node("Icon", slot->transform(), {0.0f, 0.5f}, {0.0f, 0.5f}, {0.0f, 0.0f}, {36.0f, 36.0f});
         Paint(picture, glm::vec4(1.0f))->sprite = std::move(icon);
-        GameObject* amount = Node("Amount", slot->transform(), {0.0f, 0.5f}, {0.0f, 0.5f}, {44.0f, 0.0f}, {80.0f, 56.0f});
+        GameObject* amount = Node("Amount", slot->transform(), {0.0f, 0.5f}, {0.0f, 0.5f}, {42.0f, 0.0f}, {78.0f, 56.0f});
         total = Words(amount, "0", kFontBody, kText, rw::TextAnchor::MiddleLeft);
-        GameObject* earned = Node("Earned", slot->transform(), {0.0f, 0.5f}, {0.0f, 0.5f}, {110.0f, 0.0f}, {66.0f, 56.0f});
+        GameObject* earned = Node("Earned", slot->transform(), {0.0f, 0.5f}, {0.0f, 0.5f}, {122.0f, 0.0f}, {56.0f, 56.0f});
         mid = Words(earned, "", kFontSmall, midColor, rw::TextAnchor::MiddleLeft);
+        total->wrap = false;
+        mid->wrap = false;
     };
-    counter("Coins", 14.0f, CoinIcon(), kCoin, ui->GameCoinsTxt, ui->MidGameCoinsTxt);
-    counter("Tickets", 14.0f + walletSize.x * 0.5f, TicketIcon(), kTicket, ui->TravelTicketsTxt, ui->MidTravelTicketsTxt);
+    counter("Coins", 12.0f, CoinIcon(), kCoin, ui->GameCoinsTxt, ui->MidGameCoinsTxt);
+    counter("Tickets", 4.0f + walletSize.x * 0.5f, TicketIcon(), kTicket, ui->TravelTicketsTxt, ui->MidTravelTicketsTxt);
 }
 
 // The two skip offers, top centre (the gun switch holds the top-right corner).
 void BuildSkipOffers(rw::Transform* root, UIManager* ui, GamePlayUIBanner* banner) {
     rw::Button* video = MakeButton("SkipLevel_VideoAd", root, kTopCentre, {0.0f, -kMargin - 32.0f},
-                                   "SKIP LEVEL  (watch an ad)", kCoin, {kSkipWidth + 40.0f, 60.0f}, kFontSmall);
+                                   "SKIP  (watch an ad)", kCoin, {kSkipWidth, 60.0f}, kFontSmall);
     video->GetComponentInChildren<rw::Text>()->color = kPanelSolid;
     rw::Button* skip = MakeButton("SkipLevel_Btn", root, kTopCentre, {0.0f, -kMargin - 32.0f - 72.0f}, "SKIP LEVEL",
                                   kAccent, {kSkipWidth, 60.0f}, kFontBody);
@@ -154,15 +156,16 @@ GameObject* BuildAim(rw::Transform* root, UIManager* ui) {
     GameObject* dot = Node("Dot", cross->transform(), kCentre, kCentre, {0.0f, 0.0f}, {6.0f, 6.0f});
     Paint(dot, kText)->sprite = Disc();
 
-    const glm::vec2 size{320.0f, 88.0f};
+    const glm::vec2 size{380.0f, 88.0f};
     GameObject* panel = Node("ObjectsStatsPanel", root, kCentre, {0.5f, 1.0f}, {0.0f, -44.0f}, size);
     Paint(panel, kPanel)->sprite = RoundedBox(size, 18.0f);
-    GameObject* name = Node("objectName", panel->transform(), kTopLeft, kTopLeft, {14.0f, -6.0f}, {200.0f, 36.0f});
+    GameObject* name = Node("objectName", panel->transform(), kTopLeft, kTopLeft, {14.0f, -6.0f}, {250.0f, 36.0f});
     GameObject* pct = Node("percentageText", panel->transform(), {1.0f, 1.0f}, {1.0f, 1.0f}, {-14.0f, -6.0f},
-                           {110.0f, 36.0f});
+                           {100.0f, 36.0f});
     GameObject* bar = Node("Fill", panel->transform(), {0.5f, 0.0f}, {0.5f, 0.0f}, {0.0f, 16.0f}, {size.x - 28.0f, 14.0f});
     Paint3D_AlphaChannelOutput* out = ui->paint3D_Output.Get();
     out->objectName = Words(name, "Object Required!", kFontBody, kText, rw::TextAnchor::MiddleLeft);
+    out->objectName->wrap = false;
     out->percentageText = Words(pct, "", kFontSmall, kAccent, rw::TextAnchor::MiddleRight);
     out->fillingImg = FilledOver(bar, "fillingImg", RoundedBox({size.x - 28.0f, 14.0f}, 7.0f),
                                  rw::Image::FillMethod::Horizontal, static_cast<int>(rw::Image::OriginHorizontal::Left));
@@ -291,28 +294,6 @@ void BuildCanvasLab(rw::Scene) {
 
     const GameCanvasObjects ui = BuildGameCanvasObjects();
     UIManager* m = ui.ui;
-    // Sample values, so every label has something to show.
-    Paint3D_AlphaChannelOutput* out = m->paint3D_Output.Get();
-    out->total_PercentTxt->text = "64%";
-    out->total_PercentImg->fillAmount = out->total_CircleImg->fillAmount = 0.64f;
-    out->objectName->text = "Van";
-    out->percentageText->text = "72.40%";
-    out->fillingImg->fillAmount = 0.724f;
-    m->GameCoinsTxt->text = "1250";
-    m->TravelTicketsTxt->text = "48";
-    m->MidGameCoinsTxt->text = "+536";
-    m->MidTravelTicketsTxt->text = "+27";
-    m->TotalCoins->text = "1250";
-    m->TotalTickets->text = "48";
-    m->OnLevelCompleteCoinsTxt->text = "536";
-    m->OnLevelCompleteTicketsTxt->text = "27";
-    m->CleaningPointsTxt->text = "14";
-    m->OnLevelCompleteXpsTxt->text = "17";
-    ui.shop->GunName->text = "SmallAngle_Gun3";
-    ui.shop->GunPriceText->text = "1500";
-    ui.shop->TotalCoins->text = "1250";
-    for (size_t i = 0; i < ui.shop->AllGuns.size(); ++i) ui.shop->AllGuns[i]->SetActive(i == 2);
-
     GameObject* labRoot = GameObject::Create("CanvasLabUi");
     MakeCanvas(labRoot, kCanvasSortOrder + 10);
     GameObject* captionBox = Node("Caption", labRoot->transform(), {0.5f, 0.0f}, {0.5f, 0.0f}, {0.0f, 8.0f}, {520.0f, 34.0f});
@@ -336,6 +317,31 @@ void BuildCanvasLab(rw::Scene) {
     };
     cycler->controlsCanvas = m->FastCanvas;
     cycler->caption = caption;
+    // Sample values, so every label has something to show (the real ones are written
+    // at Start: coins from the save, the readout reset).
+    cycler->onPage.AddListener([manager = Ref<UIManager>(m), shopRef = Ref<InGameShop>(ui.shop)](int) {
+        UIManager* ui = manager.Get();
+        InGameShop* shop = shopRef.Get();
+        if (!ui || !shop) return;
+        Paint3D_AlphaChannelOutput* out = ui->paint3D_Output.Get();
+        out->total_PercentTxt->text = "64%";
+        out->total_PercentImg->fillAmount = out->total_CircleImg->fillAmount = 0.64f;
+        out->objectName->text = "Van";
+        out->percentageText->text = "72.40%";
+        out->fillingImg->fillAmount = 0.724f;
+        ui->GameCoinsTxt->text = "1250";
+        ui->TravelTicketsTxt->text = "48";
+        ui->MidGameCoinsTxt->text = "+536";
+        ui->MidTravelTicketsTxt->text = "+27";
+        ui->TotalCoins->text = "1250";
+        ui->TotalTickets->text = "48";
+        ui->OnLevelCompleteCoinsTxt->text = "536";
+        ui->OnLevelCompleteTicketsTxt->text = "27";
+        ui->CleaningPointsTxt->text = "14";
+        ui->OnLevelCompleteXpsTxt->text = "17";
+        shop->TotalCoins->text = "1250";
+        for (size_t i = 0; i < shop->AllGuns.size(); ++i) shop->AllGuns[i]->SetActive(static_cast<int>(i) == shop->GunIndex);
+    });
     runtime.EndWakeBatch();
 }
 

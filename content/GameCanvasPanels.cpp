@@ -90,7 +90,7 @@ GameObject* BuildLoadingScreen(rw::Transform* root) {
     GameObject* next = Fill("NextImg", holder->transform(), 8.0f);
     rw::Image* nextImage = Paint(next, glm::vec4(1.0f, 1.0f, 1.0f, 0.0f));
 
-    GameObject* tipBox = Node("Tip", screen->transform(), {0.5f, 0.0f}, {0.5f, 0.0f}, {0.0f, 28.0f}, {960.0f, 96.0f});
+    GameObject* tipBox = Node("Tip", screen->transform(), {0.5f, 0.0f}, {0.5f, 0.0f}, {0.0f, 44.0f}, {960.0f, 96.0f});
     Paint(tipBox, kPanelRaised)->sprite = RoundedBox({960.0f, 96.0f}, 18.0f);
     rw::Text* tip = LabelIn(tipBox, "TipsTxt", "", kFontBody, kTextSoft);
     tip->GetComponent<rw::RectTransform>()->Stretch({24.0f, 8.0f}, {24.0f, 8.0f});
@@ -111,13 +111,13 @@ GameObject* BuildLoadingScreen(rw::Transform* root) {
 
 GameObject* BuildPausePanel(rw::Transform* root, UIManager* ui, GameObject* loading) {
     GameObject* panel = Screen("PausePanel", root, kScrim);
-    GameObject* card = Card(panel->transform(), {460.0f, 470.0f});
+    GameObject* card = Card(panel->transform(), {460.0f, 440.0f});
     rw::Transform* c = card->transform();
     GameObject* title = Node("Title", c, {0.5f, 1.0f}, {0.5f, 1.0f}, {0.0f, -22.0f}, {420.0f, 60.0f});
     Words(title, "PAUSED", kFontTitle);
 
-    ui->TotalCoins = IconAmount("Coins", c, {0.5f, 1.0f}, {-100.0f, -120.0f}, CoinIcon(), "0");
-    ui->TotalTickets = IconAmount("Tickets", c, {0.5f, 1.0f}, {120.0f, -120.0f}, TicketIcon(), "0");
+    ui->TotalCoins = IconAmount("Coins", c, {0.5f, 1.0f}, {-80.0f, -120.0f}, CoinIcon(), "0");
+    ui->TotalTickets = IconAmount("Tickets", c, {0.5f, 1.0f}, {140.0f, -120.0f}, TicketIcon(), "0");
 
     rw::Button* resume = MakeButton("ResumeBtn", c, {0.5f, 1.0f}, {0.0f, -210.0f}, "RESUME");
     rw::Button* restart = MakeButton("RestartBtn", c, {0.5f, 1.0f}, {0.0f, -294.0f}, "RESTART", kAccentDeep);
@@ -140,7 +140,7 @@ GameObject* BuildPausePanel(rw::Transform* root, UIManager* ui, GameObject* load
 
 GameObject* BuildLevelCompletePanel(rw::Transform* root, UIManager* ui, GameObject* loading) {
     GameObject* panel = Screen("LevelCompletePanel", root, kScrim);
-    GameObject* card = Card(panel->transform(), {580.0f, 590.0f});
+    GameObject* card = Card(panel->transform(), {580.0f, 560.0f});
     rw::Transform* c = card->transform();
     GameObject* title = Node("Title", c, {0.5f, 1.0f}, {0.5f, 1.0f}, {0.0f, -22.0f}, {540.0f, 60.0f});
     Words(title, "LEVEL COMPLETE!", kFontTitle, kAccent);

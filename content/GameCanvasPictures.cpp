@@ -42,7 +42,7 @@ public:
             return glm::length(glm::max(q, glm::vec2(0.0f))) + std::min(std::max(q.x, q.y), 0.0f) - radius;
         });
     }
-    // A convex polygon (counter-clockwise points).
+    // A convex polygon (points counter-clockwise, y up; clockwise ones draw nothing).
     void Polygon(const std::vector<glm::vec2>& pts, glm::vec4 c) {
         Shape(c, [&](float x, float y) {
             float d = -1e9f;
@@ -169,7 +169,7 @@ rw::Sprite GunPicture(InventoryType type) {
     img.Box({140, 99}, {lanceEnd, 109}, 4, steel);                      // lance
     img.Box({lanceEnd - 4, 95}, {lanceEnd + 12, 113}, 4, rubber);        // nozzle
     if (spec.spins) img.RingShape({lanceEnd + 4, 104}, 14, 4, dark);     // the rotor
-    img.Polygon({{52, 96}, {82, 96}, {70, 26}, {40, 26}}, rubber);        // grip (leaning back)
+    img.Polygon({{40, 26}, {70, 26}, {82, 96}, {52, 96}}, rubber);        // grip (leaning back)
     img.Box({30, 86}, {150, 124}, 12, body);                             // housing
     img.Box({36, 114}, {144, 122}, 5, Shade(body, 1.2f));                // highlight
     img.Box({84, 70}, {94, 90}, 3, dark);                                // trigger
