@@ -8,6 +8,7 @@
 #include "content/AdsLab.h"
 #include "content/CareerPlaces.h"
 #include "content/GameplayScenes.h"
+#include "content/GameCanvas.h"
 #include "content/Sandbox.h"
 #include "content/WashYard.h"
 #include "engine/GameObject.h"
@@ -27,12 +28,14 @@ void RegisterScenes() {
                            " instead of " + std::to_string(i) +
                            ": register other scenes after content::RegisterScenes");
     }
+    rw::SceneManager::Register(ToString(AllScenes::GameCanvas), BuildGameCanvas);
     RegisterGameplayScenes();
     // Development scenes.
     rw::SceneManager::Register("Sandbox", BuildSandbox);
     rw::SceneManager::Register("WashYard", BuildWashYard);
     rw::SceneManager::Register("AdsLab", BuildAdsLab);
     rw::SceneManager::Register("Empty", [](rw::Scene) { rw::GameObject::Create("Main Camera"); });
+    rw::SceneManager::Register("CanvasLab", BuildCanvasLab);
     rw::SceneManager::Register("Place_Driveway", BuildDrivewayPreview);
     rw::SceneManager::Register("Place_BackYard", BuildBackYardPreview);
     rw::SceneManager::Register("Place_ShopFront", BuildShopFrontPreview);

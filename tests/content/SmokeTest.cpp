@@ -45,8 +45,8 @@ TEST_F(SmokeTest, BuildIndicesAreTheAllScenesNumbersThenTheDevelopmentScenes) {
     std::vector<std::string> development;
     for (int i = kAllScenesCount; i < rw::SceneManager::sceneCountInBuildSettings(); ++i)
         development.push_back(rw::SceneManager::GetSceneNameByBuildIndex(i));
-    EXPECT_THAT(development, ::testing::ElementsAre("Sandbox", "WashYard", "AdsLab", "Empty", "Place_Driveway",
-                                                    "Place_BackYard", "Place_ShopFront"));
+    EXPECT_THAT(development, ::testing::ElementsAre("Sandbox", "WashYard", "AdsLab", "Empty", "CanvasLab",
+                                                    "Place_Driveway", "Place_BackYard", "Place_ShopFront"));
 
     content::RegisterScenes();  // again on the same runtime: nothing moves
     EXPECT_EQ(rw::SceneManager::GetBuildIndexByName("Empty"), kAllScenesCount + 3);
