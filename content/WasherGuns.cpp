@@ -2,6 +2,8 @@
 // registry and the washer's user-interface layout.
 #include "content/WasherGuns.h"
 
+#include "game/washing/SprayChannelAdapter.h"
+
 #include <algorithm>
 #include <cmath>
 #include <map>
@@ -231,6 +233,8 @@ WasherGunParts BuildGun(const WasherGunSpec& spec, rw::Transform* rig, rw::Camer
     parts.brush->radius = spec.brushRadius;
     parts.brush->hardness = 0.5f;
     parts.brush->opacity = 0.35f;
+    // The level's channel table decides what this gun's water takes off the mask.
+    jetObject->AddComponent<SprayChannelAdapter>()->Type = spec.type;
     parts.paintHit = jetObject->AddComponent<rw::paint::ParticlePaintHit>();
     parts.paintHit->skip = 1;
     parts.paintHit->fullPressureSpeed = spec.speed * 0.8f;
