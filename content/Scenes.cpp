@@ -6,6 +6,7 @@
 #include <string>
 
 #include "content/AdsLab.h"
+#include "content/ChallengePlaces.h"
 #include "content/Sandbox.h"
 #include "content/WashYard.h"
 #include "engine/GameObject.h"
@@ -30,6 +31,9 @@ void RegisterScenes() {
     rw::SceneManager::Register("WashYard", BuildWashYard);
     rw::SceneManager::Register("AdsLab", BuildAdsLab);
     rw::SceneManager::Register("Empty", [](rw::Scene) { rw::GameObject::Create("Main Camera"); });
+    rw::SceneManager::Register("Place_BusDepot", BuildBusDepotPreview);
+    rw::SceneManager::Register("Place_HouseFront", BuildHouseFrontPreview);
+    rw::SceneManager::Register("Place_Jetty", BuildJettyPreview);
     RegisterAdsPrefabs();
 }
 
