@@ -1,6 +1,7 @@
 // Challenge 3: a wooden jetty off a harbour quay with a motor launch moored alongside.
-// The player washes the jetty's planking, the launch's topsides facing the jetty and
-// the two mooring posts.
+// The player washes the jetty's planking, the launch's topsides facing the jetty (down
+// to its antifouling, which the narrow gap lets them see from the edge) and the two
+// mooring posts.
 #include <algorithm>
 #include <cmath>
 
@@ -25,7 +26,7 @@ using rw::GameObject;
 constexpr float kDeck = 0.6f;
 constexpr float kGangwayEnd = 4.0f, kJettyEnd = 16.0f, kHalfWidth = 1.5f;
 constexpr float kBoatStern = 5.5f, kBoatLength = 8.0f, kHalfBeam = 1.3f, kBoatCentreZ = 3.05f;
-constexpr float kKeel = -0.3f, kGunwale = 1.4f, kBandBottom = kDeck + 0.06f;
+constexpr float kKeel = -0.3f, kGunwale = 1.4f, kBootTop = 0.2f, kBandBottom = kBootTop;
 constexpr float kPostZ = 0.95f;
 const float kPostX[2] = {6.4f, 11.8f};
 
@@ -92,7 +93,7 @@ void Rail(glm::vec3 a, glm::vec3 b, const std::shared_ptr<rw::Material>& wood) {
     auto rail = rw::ProceduralMesh::Box({0.08f, 0.08f, length});
     for (float y : {0.55f, 0.96f}) parts.push_back({rail, glm::translate(glm::mat4(1.0f), {0.0f, y, 0.0f})});
     Props::Solid("Jetty Rail", rw::ProceduralMesh::Combine(parts, false, "Jetty Rail"), wood, {mid.x, mid.y, mid.z}, yaw);
-    Barrier("Rail Line", {0.2f, 1.4f, length}, mid + glm::vec3(0, 0.7f, 0), "Wood")->transform()->SetEulerAngles({0, yaw, 0});
+    Barrier("Rail Line", {0.12f, 1.4f, length}, mid + glm::vec3(0, 0.7f, 0), "Wood")->transform()->SetEulerAngles({0, yaw, 0});
 }
 
 // The launch: both topsides, the boot-top below, the transom, the deck and wheelhouse.
@@ -106,17 +107,13 @@ Paint3D_Activation* BuildBoat() {
         Sketch far;
         AddGrid(far, HullRows(1.0f, kBandBottom, kGunwale, 4, 40));
         Shape("Boat Far Side", ToMesh(std::move(far), "Boat Far Side"), Textured("Hull Paint", hullTexture, 0.5f), {0, 0, 0});
-        Sketch lower;
-        AddGrid(lower, HullRows(1.0f, 0.15f, kBandBottom, 2, 40));
-        AddGrid(lower, HullRows(-1.0f, 0.15f, kBandBottom, 2, 40));
-        Shape("Boat Topsides Low", ToMesh(std::move(lower), "Boat Topsides Low"), white, {0, 0, 0});
         Sketch foul;
-        AddGrid(foul, HullRows(1.0f, kKeel, 0.15f, 2, 40));
-        AddGrid(foul, HullRows(-1.0f, kKeel, 0.15f, 2, 40));
+        AddGrid(foul, HullRows(1.0f, kKeel, kBootTop, 2, 40));
+        AddGrid(foul, HullRows(-1.0f, kKeel, kBootTop, 2, 40));
         Shape("Boat Boot Top", ToMesh(std::move(foul), "Boat Boot Top"), antifoul, {0, 0, 0});
         // The transom, far side to near (right as seen from astern), and the deck.
         std::vector<std::vector<glm::vec3>> transom;
-        for (float y : {kKeel, 0.15f, kGunwale}) transom.push_back({HullPoint(0, y, 1.0f), HullPoint(0, y, -1.0f)});
+        for (float y : {kKeel, kBootTop, kGunwale}) transom.push_back({HullPoint(0, y, 1.0f), HullPoint(0, y, -1.0f)});
         Sketch t;
         AddGrid(t, transom);
         Shape("Boat Transom", ToMesh(std::move(t), "Boat Transom"), white, {0, 0, 0});
@@ -261,11 +258,13 @@ Place BuildJettyPlace() {
         for (float z : {-1.4f, 1.4f})
             Shape("Pile", rw::ProceduralMesh::Cylinder(0.13f, 2.3f, 10), timber, {x, kDeck - 1.25f, z});
     const auto railWood = Plain("Rail Wood", {0.5f, 0.38f, 0.26f, 1.0f}, 0.1f);
-    Rail({kGangwayEnd, kDeck, -kHalfWidth + 0.05f}, {kJettyEnd, kDeck, -kHalfWidth + 0.05f}, railWood);
-    Rail({kJettyEnd - 0.05f, kDeck, -kHalfWidth}, {kJettyEnd - 0.05f, kDeck, kHalfWidth}, railWood);
-    Rail({0.0f, kDeck, kHalfWidth - 0.05f}, {kBoatStern - 0.2f, kDeck, kHalfWidth - 0.05f}, railWood);
-    Rail({12.6f, kDeck, kHalfWidth - 0.05f}, {kJettyEnd, kDeck, kHalfWidth - 0.05f}, railWood);
-    Rail({0.0f, kDeck, -kHalfWidth + 0.05f}, {kGangwayEnd, kDeck, -kHalfWidth + 0.05f}, railWood);
+    // The rails stand just outside the planking, off its edge joists.
+    const float railZ = kHalfWidth + 0.06f;
+    Rail({kGangwayEnd, kDeck, -railZ}, {kJettyEnd + 0.06f, kDeck, -railZ}, railWood);
+    Rail({kJettyEnd + 0.06f, kDeck, -railZ}, {kJettyEnd + 0.06f, kDeck, railZ}, railWood);
+    Rail({0.0f, kDeck, railZ}, {kBoatStern - 0.2f, kDeck, railZ}, railWood);
+    Rail({12.6f, kDeck, railZ}, {kJettyEnd + 0.06f, kDeck, railZ}, railWood);
+    Rail({0.0f, kDeck, -railZ}, {kGangwayEnd, kDeck, -railZ}, railWood);
 
     // ---- the washables ---------------------------------------------------------------
     {
@@ -299,8 +298,8 @@ Place BuildJettyPlace() {
                                                     .maskWidth = mask.x, .maskHeight = mask.y, .seed = 303}));
     }
 
-    // On the timber near its start: planks ahead, the launch alongside on the right.
-    const glm::vec3 feet{kGangwayEnd + 0.6f, kDeck + 0.02f, -0.6f};
+    // On the gangway, short of the timber: planks ahead, the launch alongside on the right.
+    const glm::vec3 feet{kGangwayEnd - 0.8f, kDeck + 0.02f, -0.8f};
     const glm::vec3 look = glm::vec3(10.0f, 0.0f, 1.8f) - feet;
     place.tasks.push_back({.wash = {0, 1, 2},
                            .start = {feet, glm::degrees(std::atan2(look.x, look.z)), 14.0f},
