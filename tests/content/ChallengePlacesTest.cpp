@@ -115,14 +115,33 @@ TEST_F(ChallengePlacesTest, EachPlaceBuildsItsOneTaskCleanly) {
         EXPECT_EQ(wash, all) << "the task washes every washable once";
         EXPECT_EQ(task.gun, c.gun);
         if (c.vehicle) {
-            EXPECT_TRUE(place.vehicle && place.vehicleAfter);
+            ASSERT_TRUE(place.vehicle && place.vehicleAfter);
             EXPECT_EQ(place.moveAfterTask, 0);
+            // The bay is clear ground for the vehicle's footprint, and it takes every
+            // washable along when it drives there.
+            const glm::vec3 bay = place.vehicleAfter->position();
+            for (float x = -5.0f; x <= 5.0f; x += 0.5f)
+                for (float z = -1.25f; z <= 1.25f; z += 0.25f) {
+                    rw::RaycastHit down;
+                    ASSERT_TRUE(rw::Physics::Raycast(bay + glm::vec3(x, 10, z), {0, -1, 0}, down, 20.0f));
+                    EXPECT_NEAR(down.point.y, bay.y, 0.02f) << "the bay is taken at " << x << ", " << z << " by "
+                                                           << (Owner(down) ? Owner(down)->name() : "-");
+                }
+            const glm::vec3 from = place.vehicle->position();
+            std::vector<glm::vec3> before;
+            for (Paint3D_Activation* a : place.washables) before.push_back(a->transform()->position());
+            place.vehicle->SetPosition(bay);
+            place.vehicle->SetRotation(place.vehicleAfter->rotation());
+            for (size_t i = 0; i < before.size(); ++i)
+                EXPECT_LT(glm::length(place.washables[i]->transform()->position() - (before[i] + bay - from)), 1e-3f)
+                    << place.washables[i]->objToBeWashed->ObjectName;
         }
 
         int triangles = 0;
         for (const rw::MeshRenderer* r : rw::FindObjectsOfType<rw::MeshRenderer>())
             if (r->mesh) triangles += r->mesh->triangleCount();
         EXPECT_LT(triangles, 45000);
+        std::printf("%s: %d triangles\n", c.name, triangles);
     }
 }
 
