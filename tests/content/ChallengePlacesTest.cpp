@@ -1,7 +1,7 @@
 // The three challenge places, each built in a headless scene: a clean log, distinct
 // washables all washed by the one task, the task's start on open ground looking at
 // every washable, and enough of each washable's surface in sight of somewhere the
-// player can stand, within the water's reach, to meet its target.
+// player can stand, within the reach of the task's gun, to meet its target.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -13,6 +13,7 @@
 
 #include "content/ChallengePlaces.h"
 #include "content/Scenes.h"
+#include "content/WasherGuns.h"
 #include "engine/Collider.h"
 #include "engine/GameObject.h"
 #include "engine/MeshRenderer.h"
@@ -29,7 +30,6 @@
 namespace {
 
 constexpr float kEye = 1.6f;
-constexpr float kReach = 7.0f;      // metres from the eye the water still cleans
 constexpr float kBodyRadius = 0.4f;  // the player's capsule
 
 struct PlaceCase {
@@ -191,6 +191,8 @@ TEST_F(ChallengePlacesTest, EnoughOfEachWashableIsInReachToMeetItsTarget) {
         const content::Place place = Load(c);
         ASSERT_EQ(place.tasks.size(), 1u);
         const glm::vec3 start = place.tasks[0].start.feet;
+        // How far the task's gun throws its water when aimed down at the work.
+        const float reach = content::WasherGunSpecFor(place.tasks[0].gun).reach.x;
         rw::RaycastHit ground;
         ASSERT_TRUE(rw::Physics::Raycast(start + glm::vec3(0, 1, 0), {0, -1, 0}, ground, 1.2f));
         for (Paint3D_Activation* a : place.washables) {
@@ -220,7 +222,7 @@ TEST_F(ChallengePlacesTest, EnoughOfEachWashableIsInReachToMeetItsTarget) {
                     const glm::vec3 p = tf->TransformPoint(map.Position(x, y));
                     for (const glm::vec3& eye : eyes) {
                         const float d = glm::length(p - eye);
-                        if (d > kReach) continue;
+                        if (d > reach) continue;
                         rw::RaycastHit hit;
                         if (rw::Physics::Raycast(eye, p - eye, hit, d + 0.05f) && Owner(hit) == a->gameObject() &&
                             hit.distance > d - 0.03f) {
