@@ -210,10 +210,8 @@ void Fence(const char* name, glm::vec3 a, glm::vec3 b) {
         parts.push_back({bar, glm::translate(glm::mat4(1.0f), {0.0f, 1.3f, t - 0.5f * length})});
     auto rail = rw::ProceduralMesh::Box({0.04f, 0.06f, length});
     for (float y : {0.6f, 2.1f}) parts.push_back({rail, glm::translate(glm::mat4(1.0f), {0.04f, y, 0.0f})});
-    GameObject* bars = Props::Solid(name, rw::ProceduralMesh::Combine(parts, false, name), steel, {mid.x, 0, mid.z}, yaw);
-    (void)bars;
-    GameObject* base = Block("Fence Plinth", {0.25f, 0.3f, length}, {mid.x, 0.15f, mid.z}, plinth, "Concrete", nullptr, yaw);
-    (void)base;
+    Props::Solid(name, rw::ProceduralMesh::Combine(parts, false, name), steel, {mid.x, 0, mid.z}, yaw);
+    Block("Fence Plinth", {0.25f, 0.3f, length}, {mid.x, 0.15f, mid.z}, plinth, "Concrete", nullptr, yaw);
     Barrier("Fence Line", {0.3f, 2.4f, length}, {mid.x, 1.2f, mid.z}, "Metal")->transform()->SetEulerAngles({0, yaw, 0});
 }
 
@@ -249,9 +247,8 @@ void Depot() {
         const float n = ProceduralTextures::TilingNoise(u * 16.0f, v * 16.0f, 16, 7, 3);
         return Rgb(glm::vec3(0.3f + 0.08f * n));
     });
-    GameObject* yard = Shape("Depot Yard", rw::ProceduralMesh::Plane(50.0f, 30.0f, 10),
-                             Textured("Tarmac", tarmac, 0.08f, {12.0f, 7.0f}), {0.0f, 0.0f, -0.5f});
-    (void)yard;
+    Shape("Depot Yard", rw::ProceduralMesh::Plane(50.0f, 30.0f, 10), Textured("Tarmac", tarmac, 0.08f, {12.0f, 7.0f}),
+          {0.0f, 0.0f, -0.5f});
     Barrier("Yard Ground", {60.0f, 0.4f, 80.0f}, {0.0f, -0.2f, 0.0f}, "Ground");
     Shape("Verge", rw::ProceduralMesh::Plane(300.0f, 300.0f, 8), Plain("Verge", {0.38f, 0.5f, 0.3f, 1.0f}, 0.03f),
           {0.0f, -0.02f, 0.0f});

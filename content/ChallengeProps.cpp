@@ -89,9 +89,7 @@ void AddGrid(Sketch& s, const std::vector<std::vector<glm::vec3>>& rows, glm::ve
     const size_t cols = rows[0].size();
     std::vector<float> along, up;
     const float width = ArcLength(rows[0], along);
-    std::vector<glm::vec3> firstColumn;
-    for (const auto& row : rows) firstColumn.push_back(row[0]);
-    // The column with the longest run gives v (a pole at the first column has none).
+    // The middle column gives v: an end column may shrink to a point (a hull's stem).
     std::vector<glm::vec3> midColumn;
     for (const auto& row : rows) midColumn.push_back(row[cols / 2]);
     const float height = ArcLength(midColumn, up);

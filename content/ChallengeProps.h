@@ -19,7 +19,7 @@
 //   are left out, so their texels stay empty (they hold no dirt and count for nothing).
 // - AddGrid joins rows of points (each row the same length, rows running along `up`,
 //   points along `right`) with smooth normals; UVs follow the arc length of the first
-//   row and the first column, scaled into uv0..uv1.
+//   row and the middle column, scaled into uv0..uv1.
 // - ToMesh moves the arrays into a mesh; an empty sketch gives an empty mesh.
 // - MaskSize gives a mask of kTexelsPerMetre over a surface of `metres` (less, the
 //   same both ways, when the longer side would pass 1024), each side a multiple of 32
