@@ -7,8 +7,9 @@
 
 #include "content/AdsLab.h"
 #include "content/CareerPlaces.h"
-#include "content/GameplayScenes.h"
+#include "content/ChallengePlaces.h"
 #include "content/GameCanvas.h"
+#include "content/GameplayScenes.h"
 #include "content/Sandbox.h"
 #include "content/WashYard.h"
 #include "engine/GameObject.h"
@@ -39,6 +40,9 @@ void RegisterScenes() {
     rw::SceneManager::Register("Place_Driveway", BuildDrivewayPreview);
     rw::SceneManager::Register("Place_BackYard", BuildBackYardPreview);
     rw::SceneManager::Register("Place_ShopFront", BuildShopFrontPreview);
+    rw::SceneManager::Register("Place_BusDepot", BuildBusDepotPreview);
+    rw::SceneManager::Register("Place_HouseFront", BuildHouseFrontPreview);
+    rw::SceneManager::Register("Place_Jetty", BuildJettyPreview);
     RegisterAdsPrefabs();
 }
 
