@@ -1,0 +1,58 @@
+// Row jobs over short-lived threads: a shared chunk counter, the caller working too.
+#include "kits/paint/RowWorkers.h"
+
+#include <algorithm>
+#include <atomic>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+namespace rw::paint {
+
+namespace {
+
+int g_threads = 0;  // 0: not chosen yet
+
+int DefaultThreads() {
+    const unsigned cores = std::thread::hardware_concurrency();
+    return std::clamp(static_cast<int>(cores), 1, 8);
+}
+
+} // namespace
+
+int RowWorkers::Threads() {
+    if (g_threads == 0) g_threads = DefaultThreads();
+    return g_threads;
+}
+
+void RowWorkers::SetThreads(int threads) { g_threads = std::clamp(threads, 1, 64); }
+
+void RowWorkers::Run(int rows, const Job& job, int chunkRows) {
+    if (rows <= 0) return;
+    chunkRows = std::max(1, chunkRows);
+    const int chunks = (rows + chunkRows - 1) / chunkRows;
+    const int threads = std::min(Threads(), chunks);
+    if (threads <= 1) {
+        job(0, rows, 0);
+        return;
+    }
+    std::atomic<int> next{0};
+    auto work = [&](int worker) {
+        for (int c = next.fetch_add(1, std::memory_order_relaxed); c < chunks;
+             c = next.fetch_add(1, std::memory_order_relaxed))
+            job(c * chunkRows, std::min(rows, (c + 1) * chunkRows), worker);
+    };
+    std::vector<std::thread> pool;
+    pool.reserve(static_cast<size_t>(threads - 1));
+    for (int w = 1; w < threads; ++w) {
+        try {
+            pool.emplace_back(work, w);
+        } catch (const std::system_error&) {
+            break;  // the threads already running and this one share the rest
+        }
+    }
+    work(0);
+    for (std::thread& t : pool) t.join();
+}
+
+} // namespace rw::paint
