@@ -137,14 +137,15 @@ bool SurfaceMap::Build(const Mesh& mesh, int width, int height, int dilation, st
 
     RowWorkers::Run(height, [&](int rowBegin, int rowEnd, int worker) {
         Tally& tally = tallies[static_cast<size_t>(worker)];
-        size_t& overlaps = tally.overlaps;
-        const size_t first = static_cast<size_t>(rowBegin) * width, last = static_cast<size_t>(rowEnd) * width;
+        size_t overlaps = 0;
+        const int w = width, dil = dilation;  // locals: the texel writes below cannot alias them
+        const size_t first = static_cast<size_t>(rowBegin) * w, last = static_cast<size_t>(rowEnd) * w;
         std::fill(points.get() + first, points.get() + last, glm::vec3(0.0f));
         std::fill(distance.get() + first, distance.get() + last, kEmpty);
         std::fill(owner.get() + first, owner.get() + last, -1);
         for (int band = rowBegin / kBand; band * kBand < rowEnd; ++band) {
             for (const int ri : inBand[static_cast<size_t>(band)]) {
-                const Raster& r = rasters[static_cast<size_t>(ri)];
+                const Raster r = rasters[static_cast<size_t>(ri)];  // a copy: the writes below cannot alias it
                 const Vec2d &a = r.a, &b = r.b, &c = r.c;
                 const int y0 = std::max(r.y0, std::max(rowBegin, band * kBand));
                 const int y1 = std::min(r.y1, std::min(rowEnd, (band + 1) * kBand) - 1);
@@ -153,7 +154,7 @@ bool SurfaceMap::Build(const Mesh& mesh, int width, int height, int dilation, st
                         const Vec2d p{x + 0.5, y + 0.5};
                         const double e0 = Edge(b, c, p) * r.sign, e1 = Edge(c, a, p) * r.sign,
                                      e2 = Edge(a, b, p) * r.sign;
-                        const size_t i = static_cast<size_t>(y) * width + x;
+                        const size_t i = static_cast<size_t>(y) * w + x;
                         double w0, w1, w2;
                         float dist;
                         if (e0 >= 0 && e1 >= 0 && e2 >= 0) {
@@ -162,9 +163,9 @@ bool SurfaceMap::Build(const Mesh& mesh, int width, int height, int dilation, st
                             w2 = 1.0 - w0 - w1;
                             dist = 0.0f;
                         } else {
-                            if (distance[i] == 0.0f || dilation == 0) continue;
+                            if (distance[i] == 0.0f || dil == 0) continue;
                             // Far outside one edge line: cannot be within the dilation.
-                            if (-e0 / r.lbc > dilation || -e1 / r.lca > dilation || -e2 / r.lab > dilation) continue;
+                            if (-e0 / r.lbc > dil || -e1 / r.lca > dil || -e2 / r.lab > dil) continue;
                             double tab, dab, tbc, dbc, tca, dca;
                             ClosestOnSegment(a, b, p, tab, dab);
                             ClosestOnSegment(b, c, p, tbc, dbc);
@@ -174,7 +175,7 @@ bool SurfaceMap::Build(const Mesh& mesh, int width, int height, int dilation, st
                             if (dbc < d2) d2 = dbc, w0 = 0.0, w1 = 1.0 - tbc, w2 = tbc;
                             if (dca < d2) d2 = dca, w0 = tca, w1 = 0.0, w2 = 1.0 - tca;
                             dist = static_cast<float>(std::sqrt(d2));
-                            if (dist > dilation || dist >= distance[i]) continue;
+                            if (dist > dil || dist >= distance[i]) continue;
                         }
                         const glm::vec3 point = r.p0 * static_cast<float>(w0) + r.p1 * static_cast<float>(w1) +
                                                 r.p2 * static_cast<float>(w2);
@@ -193,6 +194,7 @@ bool SurfaceMap::Build(const Mesh& mesh, int width, int height, int dilation, st
                 }
             }
         }
+        tally.overlaps += overlaps;
         // These rows are final now: take their bounds, and make their normals unit.
         for (size_t i = first; i < last; ++i) {
             if (distance[i] == kEmpty) continue;
