@@ -12,6 +12,7 @@ namespace rw::paint {
 namespace {
 
 int g_threads = 0;  // 0: not chosen yet
+constexpr int kRowsPerThread = 64;
 
 int DefaultThreads() {
     const unsigned cores = std::thread::hardware_concurrency();
@@ -31,7 +32,9 @@ void RowWorkers::Run(int rows, const Job& job, int chunkRows) {
     if (rows <= 0) return;
     chunkRows = std::max(1, chunkRows);
     const int chunks = (rows + chunkRows - 1) / chunkRows;
-    const int threads = std::min(Threads(), chunks);
+    // A thread costs about as much to start as a few rows of a mask: small images
+    // stay on fewer threads (at least kRowsPerThread rows each).
+    const int threads = std::min({Threads(), chunks, (rows + kRowsPerThread - 1) / kRowsPerThread});
     if (threads <= 1) {
         job(0, rows, 0);
         return;

@@ -17,7 +17,8 @@
 //   same bytes as a serial run, on any machine, with any thread count.
 // - Threads() is the number of threads a run uses at most, the caller's included:
 //   SetThreads(n) (n >= 1; 1 means serial), by default the machine's cores up to 8.
-//   If a worker thread cannot be started, its share runs on the threads that did.
+//   A run gives each thread at least 64 rows (small images use fewer threads). If a
+//   worker thread cannot be started, its share runs on the threads that did.
 // - Jobs must not throw. Run is for the main thread (not reentrant from a job).
 #pragma once
 

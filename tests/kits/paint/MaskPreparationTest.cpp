@@ -88,10 +88,11 @@ std::vector<Case> Cases() {
     GrimeSettings wall;
     wall.seed = 23;
     wall.splashes = 3;
-    // Odd sizes: the last band and tile row are partial.
+    // Odd sizes: the last band and tile row are partial. The sphere has rows enough
+    // for eight threads (a run gives each at least 64).
     return {{"atlas cube", ProceduralMesh::Box({1, 1, 1}, ProceduralMesh::UvLayout::Atlas), 256, 128, cube,
              0x904a7fd3793d0fd7ull},
-            {"sphere", ProceduralMesh::Sphere(1.5f, 32, 20), 512, 256, ball, 0xa702e11cc19d475full},
+            {"sphere", ProceduralMesh::Sphere(1.5f, 32, 20), 300, 520, ball, 0xd112d2c0422cc1a7ull},
             {"wall", ProceduralMesh::Plane(7.0f, 1.8f, 1), 300, 77, wall, 0xb8bfbde2d8bd473bull}};
 }
 
