@@ -37,10 +37,17 @@ struct Cell {
     float c[8] = {};
 };
 
+// floor() for the lattice: exactly std::floor's value wherever it fits an int (which
+// the cast below needs anyway), without a library call on the baseline instruction set.
+inline int FloorInt(float v) {
+    const int i = static_cast<int>(v);
+    return v < static_cast<float>(i) ? i - 1 : i;
+}
+
 // Value noise in 0..1.
-float Noise(glm::vec3 p, uint32_t seed, Cell& cell) {
-    const glm::vec3 f = glm::floor(p);
-    const int x = static_cast<int>(f.x), y = static_cast<int>(f.y), z = static_cast<int>(f.z);
+inline float Noise(glm::vec3 p, uint32_t seed, Cell& cell) {
+    const int x = FloorInt(p.x), y = FloorInt(p.y), z = FloorInt(p.z);
+    const glm::vec3 f(static_cast<float>(x), static_cast<float>(y), static_cast<float>(z));
     if (!cell.valid || cell.x != x || cell.y != y || cell.z != z) {
         cell = {x, y, z, true,
                 {Lattice(x, y, z, seed), Lattice(x + 1, y, z, seed), Lattice(x, y + 1, z, seed),
@@ -86,6 +93,7 @@ struct Stream {
 struct Splash {
     glm::vec3 center;
     float radius;
+    float reach2;  // (1.5 radius)^2
 };
 
 // One worker's memo of lattice cells: per fractal, per octave.
@@ -145,7 +153,7 @@ void GenerateGrimePixels(const SurfaceMap& map, const std::vector<glm::vec3>& no
         const glm::vec3 c{lo.x + size.x * rng.Next(), lo.y + size.y * 0.33f * rng.Next() * rng.Next(),
                           lo.z + size.z * rng.Next()};
         const float r = std::max(0.05f, s.featureSize * (0.35f + 0.8f * rng.Next()));
-        splashes.push_back({c, r});
+        splashes.push_back({c, r, (1.5f * r) * (1.5f * r)});
     }
 
     const float scale = 1.0f / std::max(s.featureSize, 1e-3f);
@@ -176,7 +184,12 @@ void GenerateGrimePixels(const SurfaceMap& map, const std::vector<glm::vec3>& no
                 dirt = std::max(dirt, Smoothstep(0.58f, 0.66f, streak) * s.streaks * Smoothstep(1.0f, 0.7f, height));
 
                 for (const Splash& sp : splashes) {
-                    const float d = glm::length(p - sp.center) / sp.radius + (base - 0.5f) * 0.9f;
+                    // base is within 0..1, so d < 1 needs the point within 1.45 radii:
+                    // farther ones are skipped before the square root (a margin to 1.5
+                    // keeps rounding from ever deciding it).
+                    const glm::vec3 off = p - sp.center;
+                    if (glm::dot(off, off) > sp.reach2) continue;
+                    const float d = glm::length(off) / sp.radius + (base - 0.5f) * 0.9f;
                     if (d < 1.0f) dirt = std::max(dirt, Smoothstep(1.0f, 0.75f, d));
                 }
                 if (n.y > 0.6f) dirt = std::min(1.0f, dirt + s.topDust * n.y);

@@ -1,6 +1,8 @@
 // Row jobs over short-lived threads: a shared chunk counter, the caller working too.
 #include "kits/paint/RowWorkers.h"
 
+#include <sched.h>
+
 #include <algorithm>
 #include <atomic>
 #include <system_error>
@@ -14,9 +16,14 @@ namespace {
 int g_threads = 0;  // 0: not chosen yet
 constexpr int kRowsPerThread = 64;
 
+// The cores this process may run on (a CPU set or container limit counts), else the
+// machine's.
 int DefaultThreads() {
-    const unsigned cores = std::thread::hardware_concurrency();
-    return std::clamp(static_cast<int>(cores), 1, 8);
+    int cores = static_cast<int>(std::thread::hardware_concurrency());
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0) cores = CPU_COUNT(&set);
+    return std::clamp(cores, 1, 8);
 }
 
 } // namespace

@@ -16,7 +16,7 @@
 //   result does not depend on which thread did which chunk nor on their timing: the
 //   same bytes as a serial run, on any machine, with any thread count.
 // - Threads() is the number of threads a run uses at most, the caller's included:
-//   SetThreads(n) (n >= 1; 1 means serial), by default the machine's cores up to 8.
+//   SetThreads(n) (n >= 1; 1 means serial), by default the cores the process may run on, up to 8.
 //   A run gives each thread at least 64 rows (small images use fewer threads). If a
 //   worker thread cannot be started, its share runs on the threads that did.
 // - Jobs must not throw. Run is for the main thread (not reentrant from a job).
