@@ -1,6 +1,7 @@
 // The prepared-mask store: a short list in least-recently-used order, bounded by bytes.
 #include "kits/paint/PreparedMaskCache.h"
 
+#include <bit>
 #include <cstring>
 #include <list>
 
@@ -61,10 +62,14 @@ struct Hasher {
     template <class T> void Vector(const std::vector<T>& v) { Bytes(v.data(), v.size() * sizeof(T)); }
 };
 
+// Floats compared by their bits: a NaN setting matches itself (so it does not pile up
+// entries that never hit) and -0 and 0 are kept apart (a miss, never a wrong hit).
+bool Same(float a, float b) { return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b); }
+
 bool SameSettings(const GrimeSettings& a, const GrimeSettings& b) {
-    return a.seed == b.seed && a.coverage == b.coverage && a.featureSize == b.featureSize &&
-           a.bottomBias == b.bottomBias && a.streaks == b.streaks && a.splashes == b.splashes &&
-           a.topDust == b.topDust && a.minDirt == b.minDirt && a.cleanUndersides == b.cleanUndersides;
+    return a.seed == b.seed && Same(a.coverage, b.coverage) && Same(a.featureSize, b.featureSize) &&
+           Same(a.bottomBias, b.bottomBias) && Same(a.streaks, b.streaks) && a.splashes == b.splashes &&
+           Same(a.topDust, b.topDust) && Same(a.minDirt, b.minDirt) && a.cleanUndersides == b.cleanUndersides;
 }
 
 } // namespace

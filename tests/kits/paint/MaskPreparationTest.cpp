@@ -4,6 +4,7 @@
 // hands out copies, keys every input and keeps its bound.
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -188,6 +189,10 @@ TEST_F(PreparedMaskCacheTest, KeyCoversEveryInput) {
     EXPECT_TRUE(changed([](GrimeSettings& s) { s.topDust += 0.01f; }));
     EXPECT_TRUE(changed([](GrimeSettings& s) { s.minDirt += 0.01f; }));
     EXPECT_TRUE(changed([](GrimeSettings& s) { s.cleanUndersides = !s.cleanUndersides; }));
+    GrimeSettings nan = g;
+    nan.coverage = std::numeric_limits<float>::quiet_NaN();
+    EXPECT_TRUE(PreparedMaskCache::KeyFor(*cube, 64, 32, 2, nan) == PreparedMaskCache::KeyFor(*cube, 64, 32, 2, nan))
+        << "a NaN setting still finds its own entry";
     EXPECT_FALSE(PreparedMaskCache::KeyFor(*cube, 32, 64, 2, g) == base);
     EXPECT_FALSE(PreparedMaskCache::KeyFor(*cube, 64, 32, 1, g) == base);
     EXPECT_FALSE(PreparedMaskCache::KeyFor(*ProceduralMesh::Box({1, 1, 1.01f}, ProceduralMesh::UvLayout::Atlas), 64, 32,
