@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <deque>
+#include <map>
 #include <numeric>
 
 #include "content/Props.h"
@@ -266,7 +268,78 @@ int Sculpt::triangleCount() const {
     return static_cast<int>(t);
 }
 
+namespace {
+
+// Byte-wise FNV-1a over everything a build depends on: the same sculpt built again
+// (the next task of a place reloads its scene) gets the same mesh and texture back.
+struct BuildKey {
+    uint64_t h = 1469598103934665603ull;
+    template <class T>
+    void Add(const T& v) {
+        const auto* p = reinterpret_cast<const unsigned char*>(&v);
+        for (size_t i = 0; i < sizeof(T); ++i) h = (h ^ p[i]) * 1099511628211ull;
+    }
+    template <class T>
+    void AddAll(const std::vector<T>& v) {
+        Add(v.size());
+        for (const T& x : v) Add(x);
+    }
+};
+
+// Built sculpts by key, bounded by their textures' bytes; the oldest go first.
+struct BuildCache {
+    static constexpr size_t kMaxBytes = size_t{96} << 20;
+    std::map<uint64_t, Sculpted> byKey;
+    std::deque<uint64_t> order;
+    size_t bytes = 0;
+    static size_t SizeOf(const Sculpted& s) { return static_cast<size_t>(s.maskWidth) * s.maskHeight * 4; }
+    void Put(uint64_t key, const Sculpted& s) {
+        byKey[key] = s;
+        order.push_back(key);
+        bytes += SizeOf(s);
+        while (bytes > kMaxBytes && !order.empty()) {
+            auto it = byKey.find(order.front());
+            order.pop_front();
+            if (it == byKey.end()) continue;
+            bytes -= SizeOf(it->second);
+            byKey.erase(it);
+        }
+    }
+};
+
+BuildCache& Cache() {
+    static BuildCache cache;
+    return cache;
+}
+
+} // namespace
+
 Sculpted Sculpt::Build(float texelsPerMetre, int maxSize) const {
+    BuildKey key;
+    for (char c : m_name) key.Add(c);
+    key.Add(texelsPerMetre);
+    key.Add(maxSize);
+    key.Add(m_charts.size());
+    for (const Chart& c : m_charts) {
+        key.AddAll(c.pos);
+        key.AddAll(c.nrm);
+        key.AddAll(c.st);
+        key.AddAll(c.tri);
+        key.Add(c.size);
+        key.Add(c.look.base);
+        key.Add(c.look.alt);
+        key.Add(c.look.pattern);
+        key.Add(c.look.cell);
+        key.Add(c.look.joint);
+        key.Add(c.look.skip);
+    }
+    if (auto it = Cache().byKey.find(key.h); it != Cache().byKey.end()) return it->second;
+    Sculpted out = BuildUncached(texelsPerMetre, maxSize);
+    Cache().Put(key.h, out);
+    return out;
+}
+
+Sculpted Sculpt::BuildUncached(float texelsPerMetre, int maxSize) const {
     Sculpted out;
     maxSize = std::max(64, maxSize / 64 * 64);
     float density = std::max(texelsPerMetre, 1.0f);

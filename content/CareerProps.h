@@ -95,6 +95,8 @@ public:
     void Lathe(const std::vector<glm::vec2>& profile, int segments, glm::vec3 base, const Look& look);
 
     int triangleCount() const;
+    // The mesh and colour texture are shared with every later build of the same
+    // sculpt (same name, faces, looks and density): treat them as read-only.
     Sculpted Build(float texelsPerMetre, int maxSize = 1024) const;
 
 private:
@@ -108,6 +110,7 @@ private:
         glm::vec2 at{0.0f};           // packed position, metres
     };
     void AddChart(Chart chart);
+    Sculpted BuildUncached(float texelsPerMetre, int maxSize) const;
 
     std::string m_name;
     std::vector<Chart> m_charts;

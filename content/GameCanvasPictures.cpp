@@ -1,12 +1,14 @@
 // The in-game interface's pictures, drawn into textures in code: rounded boxes, the
 // crosshair ring, coin and ticket icons, a side view of each washer gun, the loading
-// screen's scenes and the ad break's splash frames. Deterministic; small enough to
-// draw afresh for each build (no texture outlives its scene).
+// screen's scenes and the ad break's splash frames. Deterministic; the larger pictures
+// are drawn once and shared by every build of the canvas.
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <utility>
 
 #include "content/GameCanvasParts.h"
+
 #include "content/WasherGuns.h"
 
 namespace content::canvas {
@@ -114,43 +116,58 @@ rw::Sprite RoundedBox(glm::vec2 size, float radius) {
 }
 
 rw::Sprite Disc() {
-    return [] {
+    // Made once and shared: the pictures never change, and the canvas is built
+    // again with every gameplay scene.
+    static const auto made = [] {
         Raster img(64, 64);
         img.Circle({32, 32}, 31, kWhite);
         return Whole(img.Texture("UI Disc"));
     }();
+    return made;
 }
 
 rw::Sprite Ring() {
-    return [] {
+    // Made once and shared: the pictures never change, and the canvas is built
+    // again with every gameplay scene.
+    static const auto made = [] {
         Raster img(128, 128);
         img.RingShape({64, 64}, 54, 14, kWhite);
         return Whole(img.Texture("UI Ring"));
     }();
+    return made;
 }
 
 rw::Sprite CoinIcon() {
-    return [] {
+    // Made once and shared: the pictures never change, and the canvas is built
+    // again with every gameplay scene.
+    static const auto made = [] {
         Raster img(64, 64);
         img.Circle({32, 32}, 30, Shade(kCoin, 0.75f));
         img.Circle({32, 33}, 25, kCoin);
         img.Box({27, 18}, {37, 48}, 4, Shade(kCoin, 0.7f));  // the stamped bar
         return Whole(img.Texture("UI Coin"));
     }();
+    return made;
 }
 
 rw::Sprite TicketIcon() {
-    return [] {
+    // Made once and shared: the pictures never change, and the canvas is built
+    // again with every gameplay scene.
+    static const auto made = [] {
         Raster img(64, 64);
         img.Box({4, 14}, {60, 50}, 6, kTicket);
         for (int y = 18; y < 48; y += 6) img.Box({40, float(y)}, {43, float(y + 3)}, 1, Shade(kTicket, 0.65f));
         img.Box({12, 26}, {34, 38}, 3, glm::vec4(1.0f, 1.0f, 1.0f, 0.85f));
         return Whole(img.Texture("UI Ticket"));
     }();
+    return made;
 }
 
 rw::Sprite GunPicture(InventoryType type) {
+    // Made once per gun and shared (the canvas is built again with every gameplay scene).
+    static std::map<int32_t, rw::Sprite> made;
     const auto key = static_cast<int32_t>(type);
+    if (auto it = made.find(key); it != made.end()) return it->second;
     const WasherGunSpec& spec = WasherGunSpecFor(type);
     const glm::vec4 body = spec.color, dark = Shade(spec.color, 0.62f);
     const glm::vec4 steel{0.72f, 0.75f, 0.8f, 1.0f}, rubber{0.13f, 0.13f, 0.15f, 1.0f};
@@ -175,11 +192,13 @@ rw::Sprite GunPicture(InventoryType type) {
     img.Box({84, 70}, {94, 90}, 3, dark);                                // trigger
     img.Box({60, 124}, {120, 134}, 4, dark);                             // top rail
     img.Circle({30, 105}, 11, rubber);                                   // hose stub
-    return Whole(img.Texture(std::string("UI Gun ") + ToString(type)));
+    return made[key] = Whole(img.Texture(std::string("UI Gun ") + ToString(type)));
 }
 
 std::vector<rw::Sprite> LoadingSlides() {
-    return [] {
+    // Made once and shared: the pictures never change, and the canvas is built
+    // again with every gameplay scene.
+    static const auto made = [] {
         std::vector<rw::Sprite> out;
         const int W = 320, H = 180;
         {   // A van in the drive, half washed, under a blue sky.
@@ -224,10 +243,13 @@ std::vector<rw::Sprite> LoadingSlides() {
         }
         return out;
     }();
+    return made;
 }
 
 std::vector<rw::Sprite> AdBreakFrames() {
-    return [] {
+    // Made once and shared: the pictures never change, and the canvas is built
+    // again with every gameplay scene.
+    static const auto made = [] {
         std::vector<rw::Sprite> out;
         constexpr int kFrames = 10;
         for (int f = 0; f < kFrames; ++f) {
@@ -245,6 +267,7 @@ std::vector<rw::Sprite> AdBreakFrames() {
         }
         return out;
     }();
+    return made;
 }
 
 std::vector<std::string> LoadingTips() {
