@@ -4,7 +4,8 @@
 // - each scene named on the command line (default: Sandbox, WashYard and the six
 //   gameplay scenes, each when it is registered; unregistered names are skipped and
 //   said so) at 1280x720, per quality level of `--quality=L[,L...]` (default 0,1):
-//   300 frames after 30 to settle (masks made and counted, effects running); the
+//   300 frames after 30 to settle (masks made and counted, effects running; every gun
+//   owned, so no required-gun panel covers the scene); the
 //   median and 99th-percentile frame time (step + render + finish, ms), against a
 //   clear-only frame (a camera and nothing else) measured in the same run at the same
 //   level, so the machine's state is the same for both and "scene cost" is the
@@ -37,7 +38,9 @@
 #include "engine/Runtime.h"
 #include "engine/SceneManager.h"
 #include "engine/Texture2D.h"
+#include "content/GameServices.h"
 #include "game/core/AllScenes.h"
+#include "game/economy/GunsInventoryData.h"
 #include "sdl/GlRenderer.h"
 #include "sdl/SdlWindow.h"
 
@@ -73,6 +76,9 @@ double P99(std::vector<double> v) {
 
 void LoadScene(const char* name, int quality) {
     rw::QualitySettings::SetQualityLevel(quality);
+    // Every gun owned: a level's required-gun panel would otherwise cover the scene
+    // (and hide its camera) for most of the frames measured.
+    for (auto& gun : GunsInventoryData::Instance().GunInventory) gun.Purchased = true;
     rw::SceneManager::LoadScene(name);
     g_env->runtime->StepFrames(30, 1.0f / 60.0f);  // build, warm caches, let the fountain fill
     g_env->renderer->Finish();
@@ -220,6 +226,7 @@ int main(int argc, char** argv) {
     if (!env.renderer) return 1;
     g_env = &env;
     content::RegisterScenes();
+    content::StartGameServices();  // as the game has them: the device profile, audio, ads
     rw::SceneManager::Register("Bench Clear Only", [](rw::Scene) {
         auto* cam = rw::GameObject::Create("Main Camera")->AddComponent<rw::Camera>();
         cam->gameObject()->SetTag("MainCamera");
