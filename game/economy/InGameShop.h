@@ -24,6 +24,7 @@
 #include "engine/GameObject.h"
 #include "engine/Object.h"
 #include "engine/ui/Text.h"
+#include "game/economy/InventoryData.h"
 
 class InGameShop : public rw::Behaviour {
 public:
@@ -47,4 +48,11 @@ public:
 
     void Awake() override;
     void Start() override;
+
+private:
+    // The current scenario's gun in the inventory (the first gun when it is not
+    // there, with one error), or null for an empty inventory.
+    InventoryData* RequiredGun();
+
+    bool m_warnedMissingGun = false;
 };

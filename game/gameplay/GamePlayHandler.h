@@ -9,6 +9,8 @@
 //   auto* gp = controllerGo->AddComponent<GamePlayHandler>();
 //   gp->FPSPlayer = templateController;   gp->AllLevels = {task1, task2, ...};
 //   gp->Preview_RemainingAlpha = preview; gp->AutoCanvas = true;
+//   The template object itself becomes the player (the engine copies no objects):
+//   keep it inactive in the scene; ActivatePlayer switches it on.
 //
 // Contract:
 // - Instance(): the first controller created while none is live.
@@ -16,17 +18,24 @@
 //   fault (no levels, an index past the list, an entry that is gone) or a record
 //   fault (no active mode, counters outside 0..max) logs one error naming the scene
 //   and the fix and plays the nearest valid level; with no level at all nothing
-//   starts (the level can never complete for free).
+//   starts (the level can never complete for free) and only the player is switched on.
+// - Paint activation waits for every counter and for the interface scene this
+//   controller asked for (its readout takes the objective).
+// - The counter wait treats an object that is gone, or has no pixel counter, as
+//   ready (the objective leaves it out), so a broken object never stalls the level.
+// - A level gun the inventory does not hold logs one error and opens no panel.
 // - LevelHasMuchLeft / PlayConfetti / CurrentSprayChannels serve the ad break and the
 //   guns' brushes.
 #pragma once
 
+#include <memory>
 #include <vector>
 
 #include "engine/Behaviour.h"
 #include "engine/GameObject.h"
 #include "engine/Object.h"
 #include "engine/Routine.h"
+#include "engine/SceneManager.h"
 #include "game/ads/InGameAdLevelLink.h"
 #include "game/gameplay/LevelBase.h"
 #include "game/washing/Paint3D_PreviewRemainingAlpha.h"
@@ -62,9 +71,13 @@ public:
     void Start() override;
 
 private:
+    LevelBase* ChooseLevel(int index);
+    static void PlacePlayer(rw::GameObject* player, rw::Transform* start);
+    static bool CountersReady(const Paint3D_OurMainObjective& objective);
     rw::Routine CheckPaintInit();
     rw::Routine RestartRoutine();
 
     rw::Ref<rw::GameObject> m_player;
     rw::Ref<LevelBase> m_currentLevel;
+    std::shared_ptr<rw::AsyncOperation> m_canvasLoad;
 };

@@ -9,7 +9,10 @@
 //   level->GameplayScenarios[0].GunType = InventoryType::MediumAngle_Gun2;
 //
 // Contract:
-// - Awake adds a LevelAdapter to the object when it has none.
+// - Awake adds a LevelAdapter to the object when it has none. A level object built
+//   inactive wakes only when it is chosen, after OnSceneLoad has used the adapter:
+//   such a builder adds the LevelAdapter itself (OnSceneLoad adds an empty one when
+//   there is none).
 // - GameplayScenarios has 2 entries when created; CurrentScenario() is the first.
 //   An empty list is a scene fault: CurrentScenario() then returns a default
 //   scenario and logs one error naming the object.
@@ -46,4 +49,7 @@ public:
     const GameplayScenario& CurrentScenario() const;
 
     void Awake() override;
+
+private:
+    mutable bool m_warnedNoScenario = false;
 };

@@ -22,7 +22,12 @@
 //   shows the panel, stops the water, plays Victory, stops the music, reports
 //   Complete, hides the banner popup, advances the progress (UnlockNewLevel), grants
 //   the reward (UserReward) and asks for the "GamePlay_LevelComplete" interstitial.
-// - Pause sets the time scale to 0; resume, restart, next and main menu set it to 1.
+// - Pause sets the time scale to 0; resume, restart, next and main menu set it to 1,
+//   and so does the manager's destruction while it holds the game paused.
+// - The progress is read through LevelProgress (a damaged record is put right first);
+//   level completion saves it (and the reward) with DataBase<GameData>::Save.
+// - Start also joins the player's controller to JoyStick / TouchField when unset.
+// - Absent managers (ads, audio, guns, shop) are skipped.
 // - ChangeSpraySprite(true) shows SprayOFF (idle) and hides SprayON; false the
 //   reverse; nothing when either is missing.
 // - StopTouchInput() releases the joystick and the touch pad at once.
@@ -117,6 +122,7 @@ public:
 
     void Awake() override;
     void Start() override;
+    void OnDestroy() override;
 
 private:
     static void Register(UIManager* manager);
@@ -124,8 +130,10 @@ private:
     void UnlockNewLevel();
     void UserReward();
     void PlayClick();
+    void Unpause();
 
     bool m_levelCompleted = false;
+    bool m_paused = false;  // this manager set the time scale to 0
     rw::Ref<Paint3D_ObjectToBeWashed> m_aimed;
     bool m_aimPanel = false;
 };

@@ -9,6 +9,8 @@
 //   and falls back, then both keywords off. Objects clean meanwhile are skipped.
 // - Update: the interface's PreviewDirtBtn going down starts Preview(0.5, 0); with
 //   previewAuto, a preview starts when none runs and autoTimer > previewDelay.
+// - Deactivation during a preview (which stops its routine) ends it: keywords off,
+//   isWorking false, so the next preview can start.
 #pragma once
 
 #include <string>
@@ -32,7 +34,9 @@ public:
     void EnableKeywords(bool value);
 
     void Update() override;
+    void OnDisable() override;
 
 private:
+    void SetGlow(size_t count, float t);
     rw::Routine PreviewRoutine(float duration, float delay);
 };
