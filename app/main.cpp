@@ -27,7 +27,10 @@
 
 #include "app/Autoplay.h"
 #include "app/FrameBench.h"
+#include "content/GameServices.h"
 #include "content/Scenes.h"
+#include "game/core/GameData.h"
+#include "game/core/SceneHandler.h"
 #include "kits/paint/TextureReader.h"
 #include "kits/services/ServiceOptions.h"
 #include "engine/DeviceInfo.h"
@@ -49,7 +52,7 @@ struct Options {
     bool offscreen = false;
     bool fullScreen = false;
     int frames = -1;
-    std::string scene = "Sandbox";
+    std::string scene;  // empty: the selected mode's gameplay scene
     std::string screenshot;
     std::string dataDir;
     uint32_t seed = 0;
@@ -58,11 +61,14 @@ struct Options {
     std::string language;
     std::string appVersion;
     std::vector<std::string> noFormats;
-    std::vector<std::string> serviceOptions;
+    std::vector<std::string> serviceOptions;  // "path=value" onto the service stand-ins
     bool autoplay = false;
     float autoplaySeconds = 600.0f;
     bool autoplayVerbose = false;
-    bool bench = false;  // "path=value" onto the service stand-ins
+    int levels = 1;
+    bool autoplayDouble = false;
+    std::string mode;  // "career" / "challenge"
+    bool bench = false;
 };
 
 rw::RenderTextureFormat ParseFormat(const std::string& s) {
@@ -154,6 +160,20 @@ std::string WrongKind(const std::string& path, bool wantFolder) {
            (wantFolder ? "folder" : "file");
 }
 
+// Until the menus exist the game starts where the menu's play button would: the
+// selected mode's gameplay scene for its saved progress. SceneHandler clamps odd
+// counters to a real level; a mode scene without content yet falls back to the Sandbox.
+std::string StartScene() {
+    const GameData& data = DataBase<GameData>::Instance();
+    const ModesData* mode = data.ActiveMode();
+    const std::optional<AllScenes> scene = SceneHandler::ModeScene(data.SelectedMode, mode ? mode->LevelsCompleted : 0);
+    if (scene && rw::SceneManager::HasBuilder(ToString(*scene))) return ToString(*scene);
+    rw::Log::Warning(std::string("rinseworks: the scene of the selected mode ") +
+                     (scene ? "\"" + std::string(ToString(*scene)) + "\" has no content yet" : "is not known") +
+                     "; starting the Sandbox");
+    return "Sandbox";
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -166,7 +186,11 @@ int main(int argc, char** argv) {
     app.add_flag("--fullscreen", o.fullScreen, "Open the window full screen (F11 toggles)")->excludes(headless);
     app.add_option("--frames", o.frames, "Stop after N frames (0 to 2147483647)")
         ->transform(WholeNumber(0, INT_MAX));
-    app.add_option("--scene", o.scene, "Start in this registered scene (default: Sandbox)")->check(kText);
+    app.add_option("--scene", o.scene,
+                   "Start in this registered scene (default: the selected mode's gameplay scene for its saved progress)")
+        ->check(kText);
+    app.add_option("--mode", o.mode, "Select this game mode in the save record and save it, as the menu does")
+        ->check(CLI::IsMember({"career", "challenge"}));
     app.add_option("--screenshot", o.screenshot, "Write the last frame to this PNG file (needs a renderer)");
     app.add_option("--data-dir", o.dataDir, "Directory for saves and preferences");
     app.add_option("--seed", o.seed, "Seed of the random generator (0 to 4294967295)")
@@ -179,10 +203,18 @@ int main(int argc, char** argv) {
     app.add_option("--app-version", o.appVersion, "Pretend the app has this version")->check(kText);
     app.add_option("--no-texture-format", o.noFormats, "Pretend a render-texture format is unsupported")
         ->check(CLI::IsMember({"ARGBHalf", "ARGB4444", "ARGB32"}));
-    app.add_flag("--autoplay", o.autoplay, "Let the bot play the level until its objective completes (exit 0) or it gives up");
+    auto* autoplay = app.add_flag(
+        "--autoplay", o.autoplay,
+        "Let the bot play levels until --levels of them are complete (exit 0) or it gives up or one fails (exit 1)");
     app.add_option("--autoplay-seconds", o.autoplaySeconds,
-                   "Game seconds the bot may take before giving up (0.1 to 86400; default 600)")
+                   "Game seconds the bot may take for each level before giving up (0.1 to 86400; default 600)")
         ->transform(Decimal(0.1, 86400));
+    app.add_option("--levels", o.levels, "With --autoplay: levels to play one after another (1 to 1000; default 1)")
+        ->transform(WholeNumber(1, 1000))
+        ->needs(autoplay);
+    app.add_flag("--autoplay-double", o.autoplayDouble,
+                 "With --autoplay: take the doubled reward (a rewarded advert) at every level complete")
+        ->needs(autoplay);
     app.add_flag("--bench", o.bench, "Headless only: time every frame's step and count its allocations, and report")
         ->needs(headless);
     app.add_flag("--autoplay-verbose", o.autoplayVerbose, "Print what the bot is doing once a second");
@@ -238,6 +270,13 @@ int main(int argc, char** argv) {
             return Fail("--service " + Shown(assignment) + ": " + why, 2);
     }
     content::RegisterScenes();
+    // The mode is chosen before the scene: the gameplay scene reads it on creation.
+    if (!o.mode.empty()) {
+        GameData& data = DataBase<GameData>::Instance();
+        data.SelectedMode = o.mode == "career" ? GameModes::Career : GameModes::Challenge;
+        DataBase<GameData>::Save();
+    }
+    if (o.scene.empty()) o.scene = StartScene();
     // Game scenes keep their build index before their content exists; only scenes
     // that can be built are offered.
     if (!rw::SceneManager::HasBuilder(o.scene)) {
@@ -258,6 +297,8 @@ int main(int argc, char** argv) {
         app::AutoplayOptions ao;
         ao.timeLimit = o.autoplaySeconds;
         ao.verbose = o.autoplayVerbose;
+        ao.levels = o.levels;
+        ao.doubleReward = o.autoplayDouble;
         bot = std::make_unique<app::Autoplay>(ao);
     }
     auto keepGoing = [&](int frame) { return (o.frames < 0 || frame < o.frames) && !runtime.QuitRequested(); };
@@ -268,6 +309,7 @@ int main(int argc, char** argv) {
         // Same seed, same run: read-backs arrive a fixed frame after their request
         // instead of whenever the worker thread happens to finish.
         rw::paint::TextureReader::SetDeliveryFrames(1);
+        content::StartGameServices();
         rw::SceneManager::LoadScene(o.scene);
         rw::FramePacer pacer;
         int code = 0;
@@ -321,6 +363,7 @@ int main(int argc, char** argv) {
         renderer->RenderFrame();
         window->Swap();
     });
+    content::StartGameServices();
     rw::SceneManager::LoadScene(o.scene);
 
     using clock = std::chrono::steady_clock;
