@@ -27,7 +27,12 @@ namespace {
 rw::Ref<GamePlayHandler> s_instance;
 bool s_resetHooked = false;
 
-std::string SceneName() { return rw::SceneManager::GetActiveScene().name(); }
+// The scene at fault: the object's own (while a scene loads, the active one may still
+// be the scene before it).
+std::string SceneName(const rw::Component* c) {
+    std::string name = c->gameObject()->scene().name();
+    return name.empty() ? rw::SceneManager::GetActiveScene().name() : name;
+}
 
 float Signed(float degrees) { return std::remainder(degrees, 360.0f); }
 
@@ -62,7 +67,7 @@ void GamePlayHandler::Awake() {
 LevelBase* GamePlayHandler::ChooseLevel(int index) {
     const int count = static_cast<int>(AllLevels.size());
     if (count == 0) {
-        rw::Log::Error("GamePlayHandler: scene '" + SceneName() +
+        rw::Log::Error("GamePlayHandler: scene '" + SceneName(this) +
                        "' lists no level objects, so no level can be played; fill AllLevels with the scene's "
                        "level objects in task order");
         return nullptr;
@@ -78,12 +83,12 @@ LevelBase* GamePlayHandler::ChooseLevel(int index) {
                                                  std::to_string(index + 1) + " is to be played"
                                            : "has no level object at entry " + std::to_string(index);
     if (best < 0) {
-        rw::Log::Error("GamePlayHandler: scene '" + SceneName() + "' " + why +
+        rw::Log::Error("GamePlayHandler: scene '" + SceneName(this) + "' " + why +
                        " and none of its level objects exists, so no level can be played; fill AllLevels with the "
                        "scene's level objects in task order");
         return nullptr;
     }
-    rw::Log::Error("GamePlayHandler: scene '" + SceneName() + "' " + why + "; playing entry " + std::to_string(best) +
+    rw::Log::Error("GamePlayHandler: scene '" + SceneName(this) + "' " + why + "; playing entry " + std::to_string(best) +
                    " instead; give AllLevels one level object per task");
     return AllLevels[static_cast<size_t>(best)].Get();
 }
@@ -190,7 +195,7 @@ rw::Routine GamePlayHandler::CheckPaintInit() {
     const InventoryType type = level->CurrentScenario().GunType;
     InventoryData* gun = GunsInventoryData::Instance().GetGun(type);
     if (!gun) {
-        rw::Log::Error("GamePlayHandler: scene '" + SceneName() + "' asks for the gun " +
+        rw::Log::Error("GamePlayHandler: scene '" + SceneName(this) + "' asks for the gun " +
                        std::to_string(static_cast<int>(type)) +
                        ", which the gun inventory does not hold, so the level is played with the gun in hand; set "
                        "the level scenario's GunType to one of the inventory's guns");

@@ -1,6 +1,8 @@
 // LevelBase: a level object's scene load, player activation and paint activation.
 #include "game/gameplay/LevelBase.h"
 
+#include <string>
+
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/SceneManager.h"
@@ -18,7 +20,9 @@ const GameplayScenario& LevelBase::CurrentScenario() const {
     static const GameplayScenario fallback;
     if (!m_warnedNoScenario) {
         m_warnedNoScenario = true;
-        rw::Log::Error("LevelBase: '" + gameObject()->name() + "' in scene '" + rw::SceneManager::GetActiveScene().name() +
+        std::string scene = gameObject()->scene().name();
+        if (scene.empty()) scene = rw::SceneManager::GetActiveScene().name();
+        rw::Log::Error("LevelBase: '" + gameObject()->name() + "' in scene '" + scene +
                        "' has no GameplayScenarios; it plays with the first gun and default spray channels; give it "
                        "one scenario");
     }
