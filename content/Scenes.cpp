@@ -6,6 +6,7 @@
 #include <string>
 
 #include "content/AdsLab.h"
+#include "content/GameCanvas.h"
 #include "content/Sandbox.h"
 #include "content/WashYard.h"
 #include "engine/GameObject.h"
@@ -25,11 +26,13 @@ void RegisterScenes() {
                            " instead of " + std::to_string(i) +
                            ": register other scenes after content::RegisterScenes");
     }
+    rw::SceneManager::Register(ToString(AllScenes::GameCanvas), BuildGameCanvas);
     // Development scenes.
     rw::SceneManager::Register("Sandbox", BuildSandbox);
     rw::SceneManager::Register("WashYard", BuildWashYard);
     rw::SceneManager::Register("AdsLab", BuildAdsLab);
     rw::SceneManager::Register("Empty", [](rw::Scene) { rw::GameObject::Create("Main Camera"); });
+    rw::SceneManager::Register("CanvasLab", BuildCanvasLab);
     RegisterAdsPrefabs();
 }
 

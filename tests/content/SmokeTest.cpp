@@ -45,7 +45,7 @@ TEST_F(SmokeTest, BuildIndicesAreTheAllScenesNumbersThenTheDevelopmentScenes) {
     std::vector<std::string> development;
     for (int i = kAllScenesCount; i < rw::SceneManager::sceneCountInBuildSettings(); ++i)
         development.push_back(rw::SceneManager::GetSceneNameByBuildIndex(i));
-    EXPECT_THAT(development, ::testing::ElementsAre("Sandbox", "WashYard", "AdsLab", "Empty"));
+    EXPECT_THAT(development, ::testing::ElementsAre("Sandbox", "WashYard", "AdsLab", "Empty", "CanvasLab"));
 
     content::RegisterScenes();  // again on the same runtime: nothing moves
     EXPECT_EQ(rw::SceneManager::GetBuildIndexByName("Empty"), kAllScenesCount + 3);
