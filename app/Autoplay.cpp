@@ -653,10 +653,15 @@ bool Autoplay::State::LevelComplete(float real) {
     UIManager* ui = UIManager::Instance();
     const int coinsReward = ui ? ui->CoinsReward : 0, ticketsReward = ui ? ui->TicketsReward : 0;
     const bool doubled = doubleTapAt >= 0.0f && coinsReward > 0 && data.TotalGameCoins - coinsBeforeDouble >= coinsReward;
-    char line[256];
+    // Asked for and not had: say so, the reward line stays the single one.
+    const char* doubling = doubled                        ? " x2"
+                           : !options.doubleReward        ? ""
+                           : doubleTapAt < 0.0f           ? " (x2 not offered)"
+                           : advertSeenAt >= doubleTapAt  ? " (x2 not granted by the advert)"
+                                                          : " (x2 not granted: no advert came)";
+    char line[320];
     std::snprintf(line, sizeof line, "level complete: %s, reward %d coins %d tickets%s, balances %d coins %d tickets",
-                  levelName.c_str(), coinsReward, ticketsReward, doubled ? " x2" : "", data.TotalGameCoins,
-                  data.TravelTickets);
+                  levelName.c_str(), coinsReward, ticketsReward, doubling, data.TotalGameCoins, data.TravelTickets);
     Print(line);
     if (++completed >= options.levels) {
         Finish(0, "autoplay: " + std::to_string(completed) + (completed == 1 ? " level" : " levels") + " complete");

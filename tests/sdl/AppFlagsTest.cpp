@@ -13,11 +13,13 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "engine/UntrustedInput.h"
 #include "sdl/GameProcess.h"
@@ -109,10 +111,18 @@ TEST_F(AppFlagsTest, NumbersOutsideTheirRangeAreRefusedWithTheNameAndTheRange) {
         {"--autoplay-seconds", "-5", "0.1 to 86400"},
         {"--autoplay-seconds", "0x10", "0.1 to 86400"},
         {"--autoplay-seconds", "1,5", "0.1 to 86400"},
+        {"--levels", "0", "1 to 1000"},
+        {"--levels", "1001", "1 to 1000"},
+        {"--levels", "-1", "1 to 1000"},
+        {"--levels", "99999999999", "1 to 1000"},
+        {"--levels", "1e2", "1 to 1000"},
+        {"--levels", "0x10", "1 to 1000"},
+        {"--levels", "", "1 to 1000"},
     };
     for (const Case& c : cases) {
         std::vector<std::string> args{"--data-dir", data, "--headless", c.flag, c.value};
         if (std::string(c.flag) != "--frames") args.insert(args.end(), {"--frames", "1"});
+        if (std::string(c.flag) == "--levels") args.push_back("--autoplay");
         ExpectRefused(args, {c.flag, c.range});
     }
 }
@@ -133,10 +143,77 @@ TEST_F(AppFlagsTest, NumbersAtTheEndsOfTheirRangeAreTakenAsWritten) {
         EXPECT_EQ(r.code, 0) << Describe(args, r);
     }
     // A leading zero is decimal, not octal.
-    const std::vector<std::string> args{"--data-dir", data, "--headless", "--frames", "010"};
+    const std::vector<std::string> args{"--data-dir", data, "--headless", "--frames", "010", "--logs"};
     Result r = RunGame(args);
     EXPECT_EQ(r.code, 0) << Describe(args, r);
     EXPECT_NE(r.output.find("ran 10 frames"), std::string::npos) << Describe(args, r);
+}
+
+// The save record as the run left it in the data directory's preference file.
+nlohmann::json StoredGameData(const std::string& dataDir) {
+    std::ifstream in(fs::path(dataDir) / "prefs.json");
+    const nlohmann::json prefs = nlohmann::json::parse(in, nullptr, false);
+    if (prefs.is_discarded()) return {};
+    for (const auto& v : prefs.value("values", nlohmann::json::array()))
+        if (v.value("key", "") == "GameData_PrefsKey") return nlohmann::json::parse(v.value("value", ""), nullptr, false);
+    return {};
+}
+
+void StoreGameData(const std::string& dataDir, const std::string& text) {
+    fs::create_directories(dataDir);
+    const nlohmann::json prefs = {
+        {"format", "rinseworks-prefs"},
+        {"version", 1},
+        {"values", nlohmann::json::array({{{"key", "GameData_PrefsKey"}, {"type", "string"}, {"value", text}}})}};
+    std::ofstream(fs::path(dataDir) / "prefs.json") << prefs.dump(2);
+}
+
+TEST_F(AppFlagsTest, ModeAndLevelFlagsAreCheckedByName) {
+    struct Case {
+        std::vector<std::string> args;
+        const char* says;
+    };
+    const Case cases[] = {
+        {{"--mode", "steam"}, "--mode"},  // locked modes are not offered
+        {{"--mode", "Career"}, "--mode"},
+        {{"--mode", ""}, "--mode"},
+        {{"--mode", "career\n"}, "--mode"},
+        {{"--levels", "3"}, "--levels"},  // the bot's, so only with it
+        {{"--autoplay-double"}, "--autoplay-double"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args{"--data-dir", data, "--headless", "--frames", "1"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        ExpectRefused(args, {c.says});
+    }
+}
+
+TEST_F(AppFlagsTest, ModeIsSelectedAndSavedAsTheMenuWould) {
+    for (const auto& [mode, number] : {std::pair{"challenge", 1}, std::pair{"career", 0}}) {
+        const std::vector<std::string> args{"--data-dir", data, "--headless", "--frames", "2", "--scene", "Empty", "--mode", mode};
+        Result r = RunGame(args);
+        ASSERT_EQ(r.code, 0) << Describe(args, r);
+        const nlohmann::json stored = StoredGameData(data);
+        ASSERT_TRUE(stored.is_object()) << Describe(args, r);
+        EXPECT_EQ(stored["SelectedMode"], number) << mode;
+        EXPECT_EQ(stored["ActiveMode"]["ModeType"], number) << mode;
+    }
+}
+
+TEST_F(AppFlagsTest, AnOddSaveRecordStillStartsTheSelectedModesScene) {
+    const char* records[] = {
+        R"({"SelectedMode":0,"m_Modes":[{"ModeType":0,"MaxLevels":3,"MaxTasks":5,"LevelsCompleted":99,"TasksCompleted":-4}]})",
+        R"({"SelectedMode":1,"m_Modes":[{"ModeType":1,"MaxLevels":3,"MaxTasks":0,"LevelsCompleted":-7}]})",
+        R"({"SelectedMode":1,"m_Modes":[]})",  // the selected mode is missing
+        R"({"SelectedMode":9})",
+        "not a record",
+    };
+    for (const char* record : records) {
+        StoreGameData(data, record);
+        const std::vector<std::string> args{"--data-dir", data, "--headless", "--frames", "3"};
+        Result r = RunGame(args);
+        EXPECT_EQ(r.code, 0) << record << ": " << Describe(args, r);
+    }
 }
 
 TEST_F(AppFlagsTest, TextThatIsNotUtf8IsRefusedInOneValidLine) {

@@ -69,14 +69,15 @@ TEST_F(AppTest, BadFlagsAndValuesGiveAOneLineErrorAndCodeTwo) {
 }
 
 TEST_F(AppTest, HeadlessRunsTheSandboxWithoutADisplay) {
-    Result r = RunGame({"--headless", "--frames", "100"});
+    // --logs: the game's services silence the log unless the in-game switch is on.
+    Result r = RunGame({"--headless", "--scene", "Sandbox", "--frames", "100", "--logs"});
     EXPECT_EQ(r.code, 0) << r.output;
     EXPECT_NE(r.output.find("ran 100 frames of \"Sandbox\" headless"), std::string::npos) << r.output;
 }
 
 TEST_F(AppTest, OffscreenRunWritesTheLastFrameAsPng) {
     const fs::path png = fs::temp_directory_path() / ("rw-app-shot-" + std::to_string(::getpid()) + ".png");
-    Result r = RunGame({"--offscreen", "--frames", "10", "--screenshot", png.string()});
+    Result r = RunGame({"--offscreen", "--scene", "Sandbox", "--frames", "10", "--screenshot", png.string()});
     ASSERT_EQ(r.code, 0) << r.output;
     int w = 0, h = 0, n = 0;
     unsigned char* pixels = stbi_load(png.c_str(), &w, &h, &n, 4);
