@@ -13,7 +13,6 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
@@ -21,6 +20,8 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "engine/PlayerPrefs.h"
+#include "engine/Runtime.h"
 #include "engine/UntrustedInput.h"
 #include "sdl/GameProcess.h"
 
@@ -149,24 +150,25 @@ TEST_F(AppFlagsTest, NumbersAtTheEndsOfTheirRangeAreTakenAsWritten) {
     EXPECT_NE(r.output.find("ran 10 frames"), std::string::npos) << Describe(args, r);
 }
 
-// The save record as the run left it in the data directory's preference file.
+// The save record in a data directory's preference store, read and written through
+// the engine's own store (the file carries a checksum over its values).
+std::string StoredText(const std::string& dataDir) {
+    rw::RuntimeOptions options;
+    options.dataDir = dataDir;
+    rw::Runtime runtime(options);
+    return rw::PlayerPrefs::GetString("GameData_PrefsKey");
+}
+
 nlohmann::json StoredGameData(const std::string& dataDir) {
-    std::ifstream in(fs::path(dataDir) / "prefs.json");
-    const nlohmann::json prefs = nlohmann::json::parse(in, nullptr, false);
-    if (prefs.is_discarded()) return {};
-    for (const auto& v : prefs.value("values", nlohmann::json::array()))
-        if (v.value("key", "") == "GameData_PrefsKey") return nlohmann::json::parse(v.value("value", ""), nullptr, false);
-    return {};
+    return nlohmann::json::parse(StoredText(dataDir), nullptr, false);
 }
 
 void StoreGameData(const std::string& dataDir, const std::string& text) {
-    fs::create_directories(dataDir);
-    const nlohmann::json prefs = {
-        {"format", "rinseworks-prefs"},
-        {"version", 1},
-        {"values", nlohmann::json::array({{{"key", "GameData_PrefsKey"}, {"type", "string"}, {"value", text}}})}};
-    std::ofstream(fs::path(dataDir) / "prefs.json") << prefs.dump(2);
-}
+    rw::RuntimeOptions options;
+    options.dataDir = dataDir;
+    rw::Runtime runtime(options);
+    rw::PlayerPrefs::SetString("GameData_PrefsKey", text);
+}  // written out as the runtime ends
 
 TEST_F(AppFlagsTest, ModeAndLevelFlagsAreCheckedByName) {
     struct Case {
@@ -209,7 +211,9 @@ TEST_F(AppFlagsTest, AnOddSaveRecordStillStartsTheSelectedModesScene) {
         "not a record",
     };
     for (const char* record : records) {
+        fs::remove_all(data);
         StoreGameData(data, record);
+        ASSERT_EQ(StoredText(data), record) << "the record is in place";
         const std::vector<std::string> args{"--data-dir", data, "--headless", "--frames", "3"};
         Result r = RunGame(args);
         EXPECT_EQ(r.code, 0) << record << ": " << Describe(args, r);
