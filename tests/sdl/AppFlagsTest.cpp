@@ -203,20 +203,29 @@ TEST_F(AppFlagsTest, ModeIsSelectedAndSavedAsTheMenuWould) {
 }
 
 TEST_F(AppFlagsTest, AnOddSaveRecordStillStartsTheSelectedModesScene) {
-    const char* records[] = {
-        R"({"SelectedMode":0,"m_Modes":[{"ModeType":0,"MaxLevels":3,"MaxTasks":5,"LevelsCompleted":99,"TasksCompleted":-4}]})",
-        R"({"SelectedMode":1,"m_Modes":[{"ModeType":1,"MaxLevels":3,"MaxTasks":0,"LevelsCompleted":-7}]})",
-        R"({"SelectedMode":1,"m_Modes":[]})",  // the selected mode is missing
-        R"({"SelectedMode":9})",
-        "not a record",
+    struct Case {
+        const char* record;
+        const char* scene;  // the scene it starts
     };
-    for (const char* record : records) {
+    const Case cases[] = {
+        {R"({"SelectedMode":0,"m_Modes":[{"ModeType":0,"MaxLevels":3,"MaxTasks":5,"LevelsCompleted":99,"TasksCompleted":-4}]})",
+         "GamePlay_Career_3"},
+        {R"({"SelectedMode":1,"m_Modes":[{"ModeType":1,"MaxLevels":3,"MaxTasks":0,"LevelsCompleted":-7}]})",
+         "GamePlay_Challenge_1"},
+        {R"({"SelectedMode":1,"m_Modes":[]})", "GamePlay_Challenge_1"},  // the selected mode is missing
+        {R"({"SelectedMode":9})", "GamePlay_Career_1"},                   // refused: the default mode
+        {"not a record", "GamePlay_Career_1"},
+    };
+    for (const Case& c : cases) {
         fs::remove_all(data);
-        StoreGameData(data, record);
-        ASSERT_EQ(StoredText(data), record) << "the record is in place";
-        const std::vector<std::string> args{"--data-dir", data, "--headless", "--frames", "3"};
+        StoreGameData(data, c.record);
+        ASSERT_EQ(StoredText(data), c.record) << "the record is in place";
+        const std::vector<std::string> args{"--data-dir", data, "--headless", "--frames", "3", "--logs"};
         Result r = RunGame(args);
-        EXPECT_EQ(r.code, 0) << record << ": " << Describe(args, r);
+        EXPECT_EQ(r.code, 0) << c.record << ": " << Describe(args, r);
+        if (r.output.find("has no content yet; starting the Sandbox") != std::string::npos) continue;  // no scenes yet
+        EXPECT_NE(r.output.find(std::string("ran 3 frames of \"") + c.scene + "\""), std::string::npos)
+            << c.record << ": " << Describe(args, r);
     }
 }
 
