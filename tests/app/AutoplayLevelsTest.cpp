@@ -77,6 +77,8 @@ rw::Text* Label(GameObject* parent, const std::string& name) {
     return t;
 }
 
+std::vector<std::string> g_forbidden;  // presses on buttons the bot must leave alone
+
 rw::Canvas* MakeCanvas(const char* name, int sortOrder) {
     GameObject* go = GameObject::Create(name);
     auto* canvas = go->AddComponent<rw::Canvas>();
@@ -111,10 +113,12 @@ void BuildCanvas(rw::Scene) {
     ui->SprayOFF = GameObject::Create("SprayOFF", spray->transform());
     ui->SprayON = GameObject::Create("SprayON", spray->transform());
     ui->ChangeSpraySprite(true);
-    // Never to be pressed by the bot: pause and the skip offers.
+    // Never to be pressed by the bot: pause and the skip offers (shown at 50 and 80 %).
     ui->PauseButton = Node("PauseButton", root, {0, 1}, {80, -80}, {100, 100});
     ui->SkipLevel_VideoAd = Node("SkipLevel_VideoAd", root, {0.5f, 1}, {-150, -80}, {200, 80}, false)->AddComponent<rw::Button>();
     ui->SkipLevel_Btn = Node("SkipLevel_Btn", root, {0.5f, 1}, {150, -80}, {200, 80}, false)->AddComponent<rw::Button>();
+    for (rw::Button* b : {ui->PauseButton->AddComponent<rw::Button>(), ui->SkipLevel_VideoAd.Get(), ui->SkipLevel_Btn.Get()})
+        b->onClick.AddListener([name = b->gameObject()->name()] { g_forbidden.push_back(name); });
     ui->WarningButton = Node("WarningButton", root, {1, 1}, {-80, -80}, {100, 100});
 
     ui->GameCoinsTxt = Label(root, "GameCoinsTxt");
@@ -199,6 +203,7 @@ protected:
         rw::SceneManager::Register("GameCanvas", BuildCanvas);
         rw::SceneManager::Register("GamePlay_Career_1", BuildTinyCareerLevel);
         g_taskGun = InventoryType::WideAngle_Gun1;
+        g_forbidden.clear();
     }
     void TearDown() override {
         HeadlessTest::TearDown();
@@ -271,6 +276,7 @@ TEST_F(AutoplayLevelsTest, PressesNextAndPlaysTheNextTaskPrintingALineForEach) {
         EXPECT_EQ(std::stoi(m[5]), tickets);
     }
     EXPECT_EQ(Data().TotalGameCoins, coins);
+    EXPECT_TRUE(g_forbidden.empty()) << "pressed " << g_forbidden.front();
 }
 
 TEST_F(AutoplayLevelsTest, TakesTheDoubledRewardWhenAskedAndSaysSo) {
