@@ -1,6 +1,10 @@
 // The rinseworks executable: parses flags, makes the runtime, opens the window (or
 // runs headless) and steps the frame loop.
 //
+// Start: --mode selects the mode in the save record (and saves it); the game services
+// are made once; then --scene, or else the selected mode's gameplay scene for its
+// saved progress, loads.
+//
 // Loops:
 //   window     real frame times, paced to Application::EffectiveFrameRate(); on
 //              software OpenGL the quality level starts at most at 1
