@@ -104,7 +104,7 @@ void BuildReadout(rw::Transform* root, UIManager* ui, GamePlayUIBanner* banner) 
                                        rw::Image::FillMethod::Horizontal, static_cast<int>(rw::Image::OriginHorizontal::Left));
 
     // Balances, with the reward just earned beside each.
-    const glm::vec2 walletSize{kPauseSize + 12.0f + kStatsWidth, 56.0f};
+    const glm::vec2 walletSize{380.0f, 56.0f};  // ends clear of the skip offers on 4:3
     GameObject* wallet = Node("Wallet", root, kTopLeft, kTopLeft, {kMargin, -kMargin - kPauseSize - 10.0f}, walletSize);
     Paint(wallet, kPanel)->sprite = RoundedBox(walletSize, 18.0f);
     auto counter = [&](const char* name, float x, rw::Sprite icon, glm::vec4 midColor, rw::Ref<rw::Text>& total,
@@ -114,13 +114,13 @@ void BuildReadout(rw::Transform* root, UIManager* ui, GamePlayUIBanner* banner) 
         Paint(picture, glm::vec4(1.0f))->sprite = std::move(icon);
         GameObject* amount = Node("Amount", slot->transform(), {0.0f, 0.5f}, {0.0f, 0.5f}, {42.0f, 0.0f}, {78.0f, 56.0f});
         total = Words(amount, "0", kFontBody, kText, rw::TextAnchor::MiddleLeft);
-        GameObject* earned = Node("Earned", slot->transform(), {0.0f, 0.5f}, {0.0f, 0.5f}, {122.0f, 0.0f}, {56.0f, 56.0f});
+        GameObject* earned = Node("Earned", slot->transform(), {0.0f, 0.5f}, {0.0f, 0.5f}, {120.0f, 0.0f}, {60.0f, 56.0f});
         mid = Words(earned, "", kFontSmall, midColor, rw::TextAnchor::MiddleLeft);
         total->wrap = false;
         mid->wrap = false;
     };
     counter("Coins", 12.0f, CoinIcon(), kCoin, ui->GameCoinsTxt, ui->MidGameCoinsTxt);
-    counter("Tickets", 4.0f + walletSize.x * 0.5f, TicketIcon(), kTicket, ui->TravelTicketsTxt, ui->MidTravelTicketsTxt);
+    counter("Tickets", 200.0f, TicketIcon(), kTicket, ui->TravelTicketsTxt, ui->MidTravelTicketsTxt);
 }
 
 // The two skip offers, top centre (the gun switch holds the top-right corner).
