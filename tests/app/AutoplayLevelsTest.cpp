@@ -33,6 +33,9 @@
 #include "kits/fps/FixedJoystick.h"
 #include "kits/fps/TouchButton.h"
 #include "kits/fps/TouchPad.h"
+#include "kits/services/AdNetworkService.h"
+#include "kits/services/AdPanel.h"
+#include "kits/services/FullScreenAd.h"
 #include "support/Headless.h"
 
 namespace {
@@ -332,6 +335,37 @@ TEST_F(AutoplayLevelsTest, AtTheRequiredGunPanelBuysWithEnoughCoinsElseTries) {
         Play(bot, 120.0f);
         EXPECT_EQ(bot.exitCode(), 0) << bot.reason() << "\n" << All();
     }
+}
+
+TEST_F(AutoplayLevelsTest, ClosesAnAdvertOnceItsCountdownAllowsAndPlaysOn) {
+    using namespace rw::services;
+    Start();
+    AdNetworkService::Initialize({});
+    Step(60);
+    std::shared_ptr<InterstitialAd> ad;
+    std::string error;
+    InterstitialAd::Load("unit/i", {}, [&](std::shared_ptr<InterstitialAd> a, std::optional<AdError> e) {
+        ad = a;
+        if (e) error = e->message;
+    });
+    for (int i = 0; i < 600 && !ad && error.empty(); ++i) Step();
+    ASSERT_TRUE(ad) << "the stand-in fills the request: " << error;
+    bool closed = false;
+    ad->OnAdFullScreenContentClosed.AddListener([&] { closed = true; });
+    ad->Show();
+
+    app::Autoplay bot(Options(1));
+    float openFor = 0.0f;
+    Play(bot, 30.0f, [&] {
+        if (AdPanel* panel = AdPanel::Instance(); panel && panel->IsOpen()) openFor += kFrame;
+        return closed;
+    });
+    ASSERT_TRUE(closed) << "the bot closed the advert\n" << All();
+    const float countdown = AdPanel::Instance()->GetContent().seconds;
+    EXPECT_GE(openFor, countdown - 0.05f) << "not before the countdown allows (the button does nothing then)";
+    EXPECT_LT(openFor, countdown + 1.0f) << "soon after it does";
+    Play(bot, 120.0f);
+    EXPECT_EQ(bot.exitCode(), 0) << bot.reason() << "\n" << All();
 }
 
 } // namespace
