@@ -184,6 +184,9 @@ struct Autoplay::State {
     float stageSince = 0.0f;           // real time the stage began
     float advertSeenAt = -100.0f;      // real time an advert was last on screen
     float advertTapAt = -100.0f;
+    float advertSince = 0.0f;          // real time the advert on screen came up
+    float clockSeen = -1.0f;           // game time last seen, and the real time it changed
+    float clockSeenAt = 0.0f;
     float gunPanelSince = -1.0f;
     float gunPanelTapAt = -100.0f;
     float completeWaitSince = -1.0f;   // the objective completed; the panel is awaited
@@ -682,11 +685,26 @@ bool Autoplay::State::LevelComplete(float real) {
 
 bool Autoplay::State::Frame() {
     const float real = rw::Time::unscaledTime();
+    // A clock that stands still (the game paused, or a break that never ends) would
+    // hold the bot for ever: the per-level limit counts game time.
+    if (rw::Time::time() != clockSeen) {
+        clockSeen = rw::Time::time();
+        clockSeenAt = real;
+    } else if (real - clockSeenAt > 120.0f) {
+        Fail("autoplay: the game's clock has stood still for 120 s (paused?) and nothing on screen moves it on");
+        return true;
+    }
     ReadPanels(panels);
     // An advert covers everything: wait for its countdown, then close it.
     if (panels.advertOpen) {
         LiftAll();
+        if (advertSeenAt < real - 1.0f) advertSince = real;  // a new one
         advertSeenAt = real;
+        if (real - advertSince > 120.0f) {
+            Fail(std::string("autoplay: an advert has been on screen for 120 s") +
+                 (panels.advertClose ? "" : " and shows no close button"));
+            return true;
+        }
         if (panels.advertCanClose && panels.advertClose && real - advertTapAt > 0.5f) {
             panelFinger.Tap(PressPoint(panels.advertClose));
             advertTapAt = real;

@@ -13,7 +13,8 @@
 // - Tick() runs after a frame: it reads the scene, moves its fingers, and returns
 //   true once `levels` levels are complete (exit code 0), or a level took more than
 //   timeLimit seconds of game time, or the scene has nothing the bot can play, or a
-//   panel or the next level never came (exit code 1, with reason()).
+//   panel or the next level never came, or the game's clock stood still for 120 s of
+//   real time, or an advert stayed up that long (exit code 1, with reason()).
 // - The level is the gameplay controller's current level (its objective's objects);
 //   without a controller, the dev yard's objective. Its objective's isCompleted ends
 //   the washing. The dev yard has no level-complete panel: there the objective alone

@@ -19,6 +19,7 @@
 #include "engine/ProceduralMesh.h"
 #include "engine/QualitySettings.h"
 #include "engine/SceneManager.h"
+#include "engine/Time.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/GraphicRaycaster.h"
@@ -366,6 +367,17 @@ TEST_F(AutoplayLevelsTest, ClosesAnAdvertOnceItsCountdownAllowsAndPlaysOn) {
     EXPECT_LT(openFor, countdown + 1.0f) << "soon after it does";
     Play(bot, 120.0f);
     EXPECT_EQ(bot.exitCode(), 0) << bot.reason() << "\n" << All();
+}
+
+TEST_F(AutoplayLevelsTest, AClockThatStandsStillEndsTheRunWithTheReason) {
+    Start();
+    app::Autoplay bot(Options(1));
+    Play(bot, 2.0f);
+    rw::Time::SetTimeScale(0.0f);  // paused, with nothing the bot may press to resume
+    Play(bot, 130.0f);
+    ASSERT_TRUE(bot.finished()) << "the bot does not wait for ever";
+    EXPECT_EQ(bot.exitCode(), 1);
+    EXPECT_NE(bot.reason().find("clock has stood still"), std::string::npos) << bot.reason();
 }
 
 } // namespace
