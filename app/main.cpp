@@ -274,16 +274,10 @@ int main(int argc, char** argv) {
             return Fail("--service " + Shown(assignment) + ": " + why, 2);
     }
     content::RegisterScenes();
-    // The mode is chosen before the scene: the gameplay scene reads it on creation.
-    if (!o.mode.empty()) {
-        GameData& data = DataBase<GameData>::Instance();
-        data.SelectedMode = o.mode == "career" ? GameModes::Career : GameModes::Challenge;
-        DataBase<GameData>::Save();
-    }
-    if (o.scene.empty()) o.scene = StartScene();
     // Game scenes keep their build index before their content exists; only scenes
-    // that can be built are offered.
-    if (!rw::SceneManager::HasBuilder(o.scene)) {
+    // that can be built are offered. Checked before the save record is touched: a
+    // refused command line leaves it as it was.
+    if (!o.scene.empty() && !rw::SceneManager::HasBuilder(o.scene)) {
         std::string known;
         for (int i = 0; i < rw::SceneManager::sceneCountInBuildSettings(); ++i)
             if (rw::SceneManager::HasBuilder(i))
@@ -294,6 +288,12 @@ int main(int argc, char** argv) {
                         " (there are: " + known + ")",
                     2);
     }
+    // The mode before the scene, which follows from it.
+    if (!o.mode.empty()) {
+        DataBase<GameData>::Instance().SelectedMode = o.mode == "career" ? GameModes::Career : GameModes::Challenge;
+        DataBase<GameData>::Save();
+    }
+    if (o.scene.empty()) o.scene = StartScene();
 
     const float fixedStep = 1.0f / 60.0f;
     std::unique_ptr<app::Autoplay> bot;

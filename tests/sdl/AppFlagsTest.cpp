@@ -191,6 +191,10 @@ TEST_F(AppFlagsTest, ModeAndLevelFlagsAreCheckedByName) {
 }
 
 TEST_F(AppFlagsTest, ModeIsSelectedAndSavedAsTheMenuWould) {
+    // A command line refused for another flag changes nothing.
+    ExpectRefused({"--data-dir", data, "--headless", "--frames", "1", "--mode", "challenge", "--scene", "Nowhere"},
+                  {"--scene"});
+    EXPECT_EQ(StoredText(data), "") << "the refused run saved a record";
     for (const auto& [mode, number] : {std::pair{"challenge", 1}, std::pair{"career", 0}}) {
         const std::vector<std::string> args{"--data-dir", data, "--headless", "--frames", "2", "--scene", "Empty", "--mode", mode};
         Result r = RunGame(args);
