@@ -7,8 +7,8 @@
 //
 // Loops:
 //   window     real frame times, paced to Application::EffectiveFrameRate(); on
-//              software OpenGL the quality level starts at most at 1
-//              ("Medium"), which is what holds 60 Hz there
+//              software OpenGL the quality level starts at 0
+//              ("Low"), which is what holds 60 Hz in the gameplay scenes there
 //   --offscreen  the window on SDL's offscreen driver (no display): fixed 1/60 s
 //              steps, unpaced, so captures are reproducible and CI is quick
 //   --headless no window, no GL, no sound device: the null renderer, fixed 1/60 s
@@ -355,10 +355,13 @@ int main(int argc, char** argv) {
     if (!renderer) return Fail("cannot render with this OpenGL context; try --headless", 1);
     if (int hz = window->refreshRate(); hz > 0) rw::Application::SetPlatformDefaultFrameRate(hz);
     rw::Log::Info("rinseworks: rendering with " + renderer->rendererName());
-    // Without a GPU, multisampling alone costs more than a 60 Hz frame.
-    if (renderer->isSoftware() && rw::QualitySettings::GetQualityLevel() > 1) {
-        rw::QualitySettings::SetQualityLevel(1);
-        rw::Log::Info("rinseworks: software OpenGL; quality level 1 (\"Medium\") to keep 60 frames per second");
+    // The device profile picks its quality level as the services start; without a GPU
+    // the gameplay scenes hold 60 frames per second only at the lowest level
+    // (full-resolution shading alone costs 22-30 ms a frame there; see bench_RenderBench).
+    content::StartGameServices();
+    if (renderer->isSoftware() && rw::QualitySettings::GetQualityLevel() > 0) {
+        rw::QualitySettings::SetQualityLevel(0);
+        rw::Log::Info("rinseworks: software OpenGL; quality level 0 (\"Low\") to keep 60 frames per second");
     }
     rw::sdl::StartAudioDevice();
 
@@ -367,7 +370,6 @@ int main(int argc, char** argv) {
         renderer->RenderFrame();
         window->Swap();
     });
-    content::StartGameServices();
     rw::SceneManager::LoadScene(o.scene);
 
     using clock = std::chrono::steady_clock;

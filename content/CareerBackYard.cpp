@@ -156,7 +156,7 @@ Place BuildBackYardPlace() {
         s.Lathe({{0.0f, 0.2f}, {0.26f, 0.2f}, {0.26f, 0.22f}, {0.0f, 0.22f}}, 16, {}, steel);  // ash tray
         const Sculpted d = s.Build(kWashDensity);
         rw::GameObject* go = WashableSolid("Barbecue", d, kSoot, 0.4f, 9, {3.4f, 0.01f, -3.0f}, 0.0f);
-        place.washables.push_back(MakeWashable(go, {.name = "Barbecue", .surface = "Metal", .target = 95.0f,
+        place.washables.push_back(MakeWashable(go, {.name = "Barbecue", .surface = "Metal", .target = 90.0f,
                                                     .maskWidth = d.maskWidth, .maskHeight = d.maskHeight, .seed = 73}));
     }
 
@@ -177,7 +177,7 @@ Place BuildBackYardPlace() {
         }
         const Sculpted d = s.Build(kWashDensity);
         rw::GameObject* go = WashableSolid("Picnic Table", d, kMoss, 0.1f, 11, {-1.6f, 0.0f, 4.2f}, 15.0f);
-        place.washables.push_back(MakeWashable(go, {.name = "Picnic Table", .surface = "Wood", .target = 95.0f,
+        place.washables.push_back(MakeWashable(go, {.name = "Picnic Table", .surface = "Wood", .target = 90.0f,
                                                     .maskWidth = d.maskWidth, .maskHeight = d.maskHeight, .seed = 79}));
     }
 

@@ -108,7 +108,7 @@ Place BuildDrivewayPlace() {
         s.Lathe({{0.0f, 0.26f}, {0.1f, 0.26f}, {0.1f, 0.36f}, {0.0f, 0.36f}}, 14, {}, Look{.base = {30, 30, 32, 255}});
         const Sculpted d = s.Build(kWashDensity);
         rw::GameObject* go = WashableSolid("Wheelie Bin", d, kMud, 0.35f, 9, {-1.7f, 0.0f, 7.4f}, 180.0f);
-        place.washables.push_back(MakeWashable(go, {.name = "Wheelie Bin", .surface = "Plastic", .target = 95.0f,
+        place.washables.push_back(MakeWashable(go, {.name = "Wheelie Bin", .surface = "Plastic", .target = 90.0f,
                                                     .maskWidth = d.maskWidth, .maskHeight = d.maskHeight, .seed = 41}));
     }
 

@@ -131,7 +131,7 @@ Place BuildShopFrontPlace() {
         }
         const Sculpted d = s.Build(kWashDensity);
         rw::GameObject* go = WashableSolid("Bench", d, kGrime, 0.2f, 9, {4.4f, 0.006f, 5.35f}, 0.0f);
-        place.washables.push_back(MakeWashable(go, {.name = "Bench", .surface = "Wood", .target = 95.0f,
+        place.washables.push_back(MakeWashable(go, {.name = "Bench", .surface = "Wood", .target = 90.0f,
                                                     .maskWidth = d.maskWidth, .maskHeight = d.maskHeight, .seed = 101}));
     }
 
@@ -145,7 +145,7 @@ Place BuildShopFrontPlace() {
         s.Lathe({{0.3f, 0.86f}, {0.29f, 0.98f}, {0.2f, 1.02f}, {0.0f, 1.04f}}, 20, {}, body);
         const Sculpted d = s.Build(kWashDensity);
         rw::GameObject* go = WashableSolid("Litter Bin", d, kGrime, 0.3f, 11, {-5.4f, 0.006f, 2.5f});
-        place.washables.push_back(MakeWashable(go, {.name = "Litter Bin", .surface = "Metal", .target = 95.0f,
+        place.washables.push_back(MakeWashable(go, {.name = "Litter Bin", .surface = "Metal", .target = 90.0f,
                                                     .maskWidth = d.maskWidth, .maskHeight = d.maskHeight, .seed = 103}));
     }
 

@@ -303,7 +303,7 @@ Place BuildJettyPlace() {
     const glm::vec3 look = glm::vec3(10.0f, 0.0f, 1.8f) - feet;
     place.tasks.push_back({.wash = {0, 1, 2},
                            .start = {feet, glm::degrees(std::atan2(look.x, look.z)), 14.0f},
-                           .gun = InventoryType::DirectBeam_Gun4});
+                           .gun = InventoryType::SmallAngle_Gun3});
     return place;
 }
 

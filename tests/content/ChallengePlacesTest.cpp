@@ -45,7 +45,7 @@ const std::vector<PlaceCase>& Cases() {
         {"BusDepot", content::BuildBusDepotPlace, InventoryType::MediumAngle_Gun2, {"Bus Side", "Bus Front", "Bus Wheels"}, true},
         {"HouseFront", content::BuildHouseFrontPlace, InventoryType::SmallAngle_Gun3,
          {"House Wall", "Front Door", "Front Steps", "Garden Path"}, false},
-        {"Jetty", content::BuildJettyPlace, InventoryType::DirectBeam_Gun4, {"Jetty Deck", "Boat Hull", "Mooring Posts"}, false},
+        {"Jetty", content::BuildJettyPlace, InventoryType::SmallAngle_Gun3, {"Jetty Deck", "Boat Hull", "Mooring Posts"}, false},
     };
     return cases;
 }
