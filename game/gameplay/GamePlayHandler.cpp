@@ -201,8 +201,10 @@ rw::Routine GamePlayHandler::CheckPaintInit() {
                        "the level scenario's GunType to one of the inventory's guns");
         co_return;
     }
+    // A level finished within the wait keeps its level-complete panel: the shop would
+    // cover it (and its Next button) for a gun the level no longer needs.
     if (!gun->Purchased)
-        if (UIManager* ui = UIManager::Instance()) ui->OpenBuyGunPanel();
+        if (UIManager* ui = UIManager::Instance(); ui && !ui->LevelCompleted()) ui->OpenBuyGunPanel();
 }
 
 void GamePlayHandler::OnPaintKit_Activation() {

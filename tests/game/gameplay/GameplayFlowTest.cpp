@@ -174,6 +174,17 @@ TEST_F(GameplayFlowTest, BuyGunPanelOpensOnceFiveSecondsAfterPaintingOnlyWhenThe
     }
 }
 
+TEST_F(GameplayFlowTest, ALevelFinishedBeforeTheGunCheckKeepsItsCompletePanel) {
+    levelGun = InventoryType::DirectBeam_Gun4;  // not owned
+    Play(GameModes::Career, 0, 0);
+    Settle();
+    ReadyAll();
+    washables[0].pixels->CountA = 0;  // washed within the five seconds
+    Step(400);
+    EXPECT_TRUE(Active(canvas.ui->LevelCompletePanel.Get()));
+    EXPECT_FALSE(Active(canvas.ui->RequiredGunPanel.Get()));
+}
+
 TEST_F(GameplayFlowTest, LevelWithNothingToWashTurnsPaintingOnAtOnceAndNeverPaysOut) {
     editScene = [this] {
         for (LevelBase* l : levels)
