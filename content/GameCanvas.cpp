@@ -38,7 +38,7 @@ const glm::vec2 kTopCentre{0.5f, 1.0f};
 const glm::vec2 kCentre{0.5f, 0.5f};
 
 constexpr float kPauseSize = 72.0f;
-constexpr float kStatsWidth = 280.0f;  // with the pause button, clear of the skip offers on 4:3
+constexpr float kStatsWidth = 300.0f;  // with the pause button, clear of the skip offers on 4:3
 constexpr float kSkipWidth = 300.0f;
 
 rw::Canvas* MakeCanvas(GameObject* go, int sortOrder) {
