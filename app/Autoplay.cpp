@@ -1,5 +1,6 @@
 // The autoplay bot: pick the nearest dirt it can see, walk within reach of it, turn
-// the view onto it, and hold the spray button until that spot is clean.
+// the view onto it, and hold the spray button until that spot is clean; in between,
+// deal with the panels (adverts, the required gun, level complete) as a player does.
 #include "app/Autoplay.h"
 
 #include <algorithm>
@@ -13,6 +14,7 @@
 
 #include "app/AutoplayView.h"
 #include "engine/Camera.h"
+#include "engine/SceneManager.h"
 #include "engine/Collider.h"
 #include "engine/GameObject.h"
 #include "engine/Input.h"
@@ -27,6 +29,9 @@
 #include "kits/fps/TouchButton.h"
 #include "kits/fps/TouchPad.h"
 #include "engine/ui/Button.h"
+#include "game/core/GameData.h"
+#include "game/gameplay/GamePlayHandler.h"
+#include "game/gameplay/UIManager.h"
 #include "game/washing/Paint3D_ObjectToBeWashed.h"
 #include "kits/paint/ParticlePaintHit.h"
 
@@ -39,6 +44,7 @@ constexpr int kMoveFinger = 9001;
 constexpr int kLookFinger = 9002;
 constexpr int kSprayFinger = 9003;
 constexpr int kGunFinger = 9004;
+constexpr int kPanelFinger = 9005;  // the panels' buttons
 
 // A finger on the screen: it touches through the input system, so the event system's
 // hit test decides what it presses (a covered or unreachable widget gets nothing),
@@ -122,7 +128,9 @@ constexpr int kMaxPlans = 160;
 struct Autoplay::State {
     AutoplayOptions options;
     Finger move{kMoveFinger}, look{kLookFinger}, spray{kSprayFinger}, gunFinger{kGunFinger};
+    Finger panelFinger{kPanelFinger};
     LevelView level;   // refilled each frame
+    PanelsView panels;  // refilled each frame
     LevelFinds finds;  // what the scene held last time
     std::vector<DirtSpot> dirt;  // scratch for choosing a spot
 
@@ -165,16 +173,53 @@ struct Autoplay::State {
     // once: +1 when a positive yaw turns the heading up.
     float yawSign = 0.0f, pitchSign = 0.0f;
 
+    // ---- levels one after another. Waits on panels count real (unscaled) time, so
+    // a paused clock cannot hold the bot for ever.
+    enum class Stage { Starting, Playing, Between };
+    Stage stage = Stage::Starting;
+    int completed = 0;
+    rw::Ref<GamePlayHandler> handler;  // the controller of the level played (none: the dev yard)
+    std::string levelName;             // "Career level 1 task 2", as played
+    float levelStart = 0.0f;           // game time the level began
+    float stageSince = 0.0f;           // real time the stage began
+    float advertSeenAt = -100.0f;      // real time an advert was last on screen
+    float advertTapAt = -100.0f;
+    float advertSince = 0.0f;          // real time the advert on screen came up
+    float clockSeen = -1.0f;           // game time last seen, and the real time it changed
+    float clockSeenAt = 0.0f;
+    float gunPanelSince = -1.0f;
+    float gunPanelTapAt = -100.0f;
+    float completeWaitSince = -1.0f;   // the objective completed; the panel is awaited
+    float panelSeenAt = -1.0f;         // the level-complete panel showed
+    float doubleTapAt = -1.0f;         // DoubleRewardBtn pressed
+    bool doubleSettled = false;
+    int coinsBeforeDouble = 0;
+    bool wasLastLevel = false;
+    float nextTapAt = -100.0f;
+
+    void LiftAll() {
+        move.Lift();
+        look.Lift();
+        spray.Lift();
+        gunFinger.Lift();
+        panelFinger.Lift();
+    }
+    void Fail(std::string reason) {
+        Finish(1, std::move(reason));
+        Print(why);
+    }
+    void BeginLevel(GamePlayHandler* gp, float real);
+    void GunPanel(float real);
+    bool LevelComplete(float real);
+    bool Frame();
+
     void Print(const std::string& line) const {
         if (options.print) options.print(line);
         else std::cout << line << std::endl;
     }
 
     void Finish(int exitCode, std::string reason) {
-        move.Lift();
-        look.Lift();
-        spray.Lift();
-        gunFinger.Lift();
+        LiftAll();
         done = true;
         code = exitCode;
         why = std::move(reason);
@@ -511,6 +556,235 @@ void Autoplay::State::Step(const LevelView& level) {
     }
 }
 
+// ==== levels and panels ================================================================
+
+namespace {
+
+// The number a gameplay scene's name ends in ("GamePlay_Career_2": 2), or 0.
+int SceneLevelNumber(const std::string& scene) {
+    size_t i = scene.size();
+    while (i > 0 && scene[i - 1] >= '0' && scene[i - 1] <= '9') --i;
+    return i < scene.size() && scene.size() - i < 4 ? std::stoi(scene.substr(i)) : 0;
+}
+
+} // namespace
+
+// A fresh level: what the bot knew of the last one is gone with its scene.
+void Autoplay::State::BeginLevel(GamePlayHandler* gp, float real) {
+    handler = rw::Ref<GamePlayHandler>(gp);
+    finds = LevelFinds{};
+    hasSpot = false;
+    skipped.clear();
+    unreachable.clear();
+    marks.clear();
+    nothingSince = -1.0f;
+    stalls = 0;
+    standShare = 0;
+    farFirst = false;
+    wantGun = -1;
+    lastWaterHits = 0;
+    aimOffset = glm::vec2(0.0f);
+    lastTap = -10.0f;
+    stuckFor = 0.0f;
+    levelStart = progressAt = rw::Time::time();
+    stage = Stage::Playing;
+    stageSince = real;
+    gunPanelSince = completeWaitSince = panelSeenAt = doubleTapAt = -1.0f;
+    doubleSettled = false;
+    LiftAll();
+    // The level as played (what the scene is and which task its controller picked),
+    // which the counters say too unless the record was odd and got clamped.
+    if (!gp) {
+        levelName = rw::SceneManager::GetActiveScene().name();
+        return;
+    }
+    const GameData& data = DataBase<GameData>::Instance();
+    levelName = std::string(ToString(data.SelectedMode)) + " level " +
+                std::to_string(SceneLevelNumber(gp->gameObject()->scene().name()));
+    const ModesData* mode = data.ActiveMode();
+    if (mode && mode->ContainsTask())
+        for (size_t i = 0; i < gp->AllLevels.size(); ++i)
+            if (gp->AllLevels[i].Get() && gp->AllLevels[i].Get() == gp->CurrentLevel())
+                levelName += " task " + std::to_string(i + 1);
+}
+
+// The required-gun panel: buy the gun when the coins cover it, else try it.
+void Autoplay::State::GunPanel(float real) {
+    LiftAll();
+    if (gunPanelSince < 0.0f) gunPanelSince = real;
+    if (real - gunPanelSince > 30.0f) {
+        Fail(std::string("autoplay: the required-gun panel stayed open for 30 s") +
+             (panels.buyGun || panels.tryGun ? "" : " (it shows no BuyGunBtn or TryGunBtn)"));
+        return;
+    }
+    if (real - gunPanelTapAt < 1.5f) return;  // the last press is still being answered
+    const int coins = DataBase<GameData>::Instance().TotalGameCoins;
+    const bool buy = !panels.notEnoughCoins && coins >= panels.gunPrice && panels.buyGun;
+    rw::Button* button = buy ? panels.buyGun : panels.tryGun;
+    if (!button) return;
+    char line[160];
+    std::snprintf(line, sizeof line, "autoplay: the level wants a gun not owned (%d coins, %d held): %s", panels.gunPrice,
+                  coins, buy ? "buying it" : panels.notEnoughCoins ? "not enough coins, trying it" : "trying it");
+    Print(line);
+    panelFinger.Tap(PressPoint(button));
+    gunPanelTapAt = real;
+}
+
+// The level-complete panel: the doubled reward when asked for, the line, then Next.
+bool Autoplay::State::LevelComplete(float real) {
+    LiftAll();
+    if (panelSeenAt < 0.0f) panelSeenAt = real;
+    // A moment first, as a player takes one: the interstitial comes up then.
+    if (real - std::max(panelSeenAt, advertSeenAt) < 1.0f) return false;
+    GameData& data = DataBase<GameData>::Instance();
+    if (options.doubleReward && !doubleSettled) {
+        if (doubleTapAt < 0.0f) {
+            if (!panels.doubleReward) {
+                doubleSettled = true;  // not offered: the reward stays single
+                return false;
+            }
+            coinsBeforeDouble = data.TotalGameCoins;
+            panelFinger.Tap(PressPoint(panels.doubleReward));
+            doubleTapAt = real;
+            return false;
+        }
+        // The rewarded advert came and went (its reward is paid by its close), or none
+        // came at all in 10 s (none to show).
+        if (advertSeenAt >= doubleTapAt ? real - advertSeenAt > 0.5f : real - doubleTapAt > 10.0f) doubleSettled = true;
+        return false;
+    }
+    UIManager* ui = UIManager::Instance();
+    const int coinsReward = ui ? ui->CoinsReward : 0, ticketsReward = ui ? ui->TicketsReward : 0;
+    const bool doubled = doubleTapAt >= 0.0f && coinsReward > 0 && data.TotalGameCoins - coinsBeforeDouble >= coinsReward;
+    // Asked for and not had: say so, the reward line stays the single one.
+    const char* doubling = doubled                        ? " x2"
+                           : !options.doubleReward        ? ""
+                           : doubleTapAt < 0.0f           ? " (x2 not offered)"
+                           : advertSeenAt >= doubleTapAt  ? " (x2 not granted by the advert)"
+                                                          : " (x2 not granted: no advert came)";
+    char line[320];
+    std::snprintf(line, sizeof line, "level complete: %s, reward %d coins %d tickets%s, balances %d coins %d tickets",
+                  levelName.c_str(), coinsReward, ticketsReward, doubling, data.TotalGameCoins, data.TravelTickets);
+    Print(line);
+    if (++completed >= options.levels) {
+        Finish(0, "autoplay: " + std::to_string(completed) + (completed == 1 ? " level" : " levels") + " complete");
+        Print(why);
+        return true;
+    }
+    if (!panels.next) {
+        Fail("autoplay: the level-complete panel shows no NextBtn");
+        return true;
+    }
+    wasLastLevel = ui && ui->WasLastLevel;
+    panelFinger.Tap(PressPoint(panels.next));
+    nextTapAt = real;
+    stage = Stage::Between;
+    stageSince = real;
+    return false;
+}
+
+bool Autoplay::State::Frame() {
+    const float real = rw::Time::unscaledTime();
+    // A clock that stands still (the game paused, or a break that never ends) would
+    // hold the bot for ever: the per-level limit counts game time.
+    if (rw::Time::time() != clockSeen) {
+        clockSeen = rw::Time::time();
+        clockSeenAt = real;
+    } else if (real - clockSeenAt > 120.0f) {
+        Fail("autoplay: the game's clock has stood still for 120 s (paused?) and nothing on screen moves it on");
+        return true;
+    }
+    ReadPanels(panels);
+    // An advert covers everything: wait for its countdown, then close it.
+    if (panels.advertOpen) {
+        LiftAll();
+        if (advertSeenAt < real - 1.0f) advertSince = real;  // a new one
+        advertSeenAt = real;
+        if (real - advertSince > 120.0f) {
+            Fail(std::string("autoplay: an advert has been on screen for 120 s") +
+                 (panels.advertClose ? "" : " and shows no close button"));
+            return true;
+        }
+        if (panels.advertCanClose && panels.advertClose && real - advertTapAt > 0.5f) {
+            panelFinger.Tap(PressPoint(panels.advertClose));
+            advertTapAt = real;
+        }
+        return false;
+    }
+    GamePlayHandler* gp = GamePlayHandler::Instance();
+    if (stage == Stage::Between) {
+        // Next loads a scene in single mode: the old controller goes, a new one comes.
+        if (gp && gp != handler.Get()) {
+            BeginLevel(gp, real);
+        } else {
+            if (real - stageSince > 30.0f) {
+                Fail(std::string("autoplay: the next level did not load within 30 s of pressing Next") +
+                     (wasLastLevel ? " (that was the mode's last level: Next goes to the main menu)" : ""));
+                return true;
+            }
+            // A press the panel did not take: again, as a player would.
+            if (panels.levelComplete && panels.next && real - nextTapAt > 2.0f) {
+                panelFinger.Tap(PressPoint(panels.next));
+                nextTapAt = real;
+            }
+            return false;
+        }
+    }
+    if (stage == Stage::Starting) BeginLevel(gp, real);
+    if (panels.levelComplete) return LevelComplete(real);
+    if (panels.gunPanel) {
+        GunPanel(real);
+        return done;
+    }
+    gunPanelSince = -1.0f;
+
+    std::string missing;
+    const float now = rw::Time::time();
+    if (!ReadLevel(level, missing, finds)) {
+        // A gameplay scene brings its interface and builds its objective over its
+        // first frames.
+        LiftAll();
+        if (now - levelStart < 10.0f) return false;
+        Fail("autoplay: cannot play this scene: " + missing);
+        return true;
+    }
+    overall = level.overall;
+    if (now >= nextReport) {
+        Report(level);
+        nextReport = std::floor(now) + 1.0f;
+    }
+    if (level.complete) {
+        LiftAll();
+        if (!panels.hasCompletePanel) {
+            // The dev yard: the objective alone completes the level, and there is no next.
+            Report(level);
+            if (++completed >= options.levels) {
+                Finish(0, "autoplay: objective complete");
+                Print(why);
+            } else {
+                Fail("autoplay: objective complete, but this scene has no level-complete panel to go on from");
+            }
+            return true;
+        }
+        if (completeWaitSince < 0.0f) completeWaitSince = real;
+        if (real - completeWaitSince > 15.0f) {
+            Fail("autoplay: the objective completed but the level-complete panel did not show within 15 s");
+            return true;
+        }
+        return false;
+    }
+    if (now - levelStart > options.timeLimit) {
+        Report(level);
+        char buf[200];
+        std::snprintf(buf, sizeof buf, "autoplay: gave up on %s after %.0f s of game time at %.1f%% overall",
+                      levelName.c_str(), now - levelStart, level.overall);
+        Fail(buf);
+        return true;
+    }
+    Step(level);
+    return false;
+}
+
 // ==== the public face =================================================================
 
 Autoplay::Autoplay(AutoplayOptions options) : m(std::make_unique<State>()) { m->options = std::move(options); }
@@ -518,40 +792,13 @@ Autoplay::~Autoplay() = default;
 
 bool Autoplay::Tick() {
     if (m->done) return true;
-    LevelView& level = m->level;
-    std::string missing;
-    if (!ReadLevel(level, missing, m->finds)) {
-        m->Finish(1, "autoplay: cannot play this scene: " + missing);
-        m->Print(m->why);
-        return true;
-    }
-    m->overall = level.overall;
-    const float now = rw::Time::time();
-    if (now >= m->nextReport) {
-        m->Report(level);
-        m->nextReport = std::floor(now) + 1.0f;
-    }
-    if (level.complete) {
-        m->Report(level);
-        m->Finish(0, "autoplay: objective complete");
-        m->Print(m->why);
-        return true;
-    }
-    if (now > m->options.timeLimit) {
-        m->Report(level);
-        char buf[160];
-        std::snprintf(buf, sizeof buf, "autoplay: gave up after %.0f s of game time at %.1f%% overall", now, level.overall);
-        m->Finish(1, buf);
-        m->Print(m->why);
-        return true;
-    }
-    m->Step(level);
-    return false;
+    return m->Frame() || m->done;
 }
 
 bool Autoplay::finished() const { return m->done; }
 int Autoplay::exitCode() const { return m->code; }
 const std::string& Autoplay::reason() const { return m->why; }
 float Autoplay::overallPercent() const { return m->overall; }
+int Autoplay::levelsCompleted() const { return m->completed; }
 
 } // namespace app

@@ -15,6 +15,11 @@
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/RectTransform.h"
 #include "game/economy/GunSwitch_InGame.h"
+#include "game/economy/InGameShop.h"
+#include "game/core/GameData.h"
+#include "game/gameplay/GamePlayHandler.h"
+#include "game/gameplay/LevelBase.h"
+#include "kits/services/AdPanel.h"
 #include "game/washing/WM_Raycast.h"
 #include "game/gameplay/UIManager.h"
 #include "game/washing/Paint3D_AlphaChannelCounter.h"
@@ -55,9 +60,17 @@ bool ReadLevel(LevelView& level, std::string& missing, LevelFinds& finds) {
     level.overall = 0.0f;
     level.complete = false;
     level.controls = Controls{};
-    // The level's objective: today the development yard's; the game's levels join here.
-    if (!finds.yard) finds.yard = rw::Ref<content::WashYardLevel>(rw::FindObjectOfType<content::WashYardLevel>());
-    const Paint3D_OurMainObjective* objective = finds.yard ? &finds.yard->objective : nullptr;
+    // The level's objective: the gameplay controller's level, else the dev yard's.
+    finds.objective.reset();
+    if (GamePlayHandler* gp = GamePlayHandler::Instance())
+        if (LevelBase* played = gp->CurrentLevel()) finds.objective = played->m_LevelObjective;
+    if (!finds.objective) {
+        if (!finds.yard) finds.yard = rw::Ref<content::WashYardLevel>(rw::FindObjectOfType<content::WashYardLevel>());
+        // Not owned: the yard's objective lives in the yard, read only this frame.
+        if (content::WashYardLevel* yard = finds.yard.Get())
+            finds.objective = std::shared_ptr<const Paint3D_OurMainObjective>(std::shared_ptr<void>(), &yard->objective);
+    }
+    const Paint3D_OurMainObjective* objective = finds.objective.get();
     if (!objective) {
         missing = "no level objective in the scene";
         return false;
@@ -119,6 +132,48 @@ bool ReadLevel(LevelView& level, std::string& missing, LevelFinds& finds) {
         return false;
     }
     return true;
+}
+
+bool Shown(const rw::Behaviour* widget) { return widget && widget->gameObject()->activeInHierarchy(); }
+
+rw::Button* FindButton(rw::GameObject* root, std::string_view name) {
+    if (!root) return nullptr;
+    if (root->name() == name)
+        if (auto* b = root->GetComponent<rw::Button>()) return b;
+    rw::Transform* t = root->transform();
+    for (int i = 0; i < t->childCount(); ++i)
+        if (rw::Button* b = FindButton(t->GetChild(i)->gameObject(), name)) return b;
+    return nullptr;
+}
+
+void ReadPanels(PanelsView& p) {
+    p = PanelsView{};
+    auto shown = [](rw::Button* b) { return Shown(b) ? b : nullptr; };
+    if (rw::services::AdPanel* ad = rw::services::AdPanel::Instance(); ad && ad->IsOpen()) {
+        p.advertOpen = true;
+        p.advertCanClose = ad->CanClose();
+        p.advertClose = shown(FindButton(ad->gameObject(), "Close"));
+    }
+    UIManager* ui = UIManager::Instance();
+    if (!ui) return;
+    if (rw::GameObject* gunPanel = ui->RequiredGunPanel.Get(); gunPanel && gunPanel->activeInHierarchy()) {
+        p.gunPanel = true;
+        p.buyGun = shown(FindButton(gunPanel, "BuyGunBtn"));
+        p.tryGun = shown(FindButton(gunPanel, "TryGunBtn"));
+        if (InGameShop* shop = InGameShop::Instance()) {
+            p.gunPrice = shop->Price;
+            p.notEnoughCoins = shop->ShopPanel && shop->ShopPanel->activeInHierarchy();
+        }
+    }
+    if (rw::GameObject* done = ui->LevelCompletePanel.Get()) {
+        p.hasCompletePanel = true;
+        if (done->activeInHierarchy()) {
+            p.levelComplete = true;
+            p.next = shown(FindButton(done, "NextBtn"));
+            p.mainMenu = shown(FindButton(done, "MainMenuBtn"));
+            p.doubleReward = shown(FindButton(done, "DoubleRewardBtn"));
+        }
+    }
 }
 
 bool SeesPoint(const glm::vec3& eye, const glm::vec3& point, const Paint3D_ObjectToBeWashed* object, float tolerance,

@@ -3,7 +3,9 @@
 // the controls a player touches. Nothing here changes game state.
 #pragma once
 
+#include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <glm/glm.hpp>
@@ -26,6 +28,7 @@ class TouchPad;
 class TouchButton;
 } // namespace rw::fps
 class Paint3D_ObjectToBeWashed;
+class Paint3D_OurMainObjective;
 class WM_Spray;
 namespace content {
 class WashYardLevel;
@@ -82,11 +85,44 @@ struct DirtSpot {
 // What ReadLevel found in the scene, kept so that it searches the scene again only
 // when one of them is gone (or, for the water, when another gun is held).
 struct LevelFinds {
+    // The level's objective: the gameplay controller's current level's, else the dev
+    // yard's. Shared, since a level replaces its objective when it loads.
+    std::shared_ptr<const Paint3D_OurMainObjective> objective;
     rw::Ref<content::WashYardLevel> yard;
     rw::Ref<rw::fps::FirstPersonController> player;
     rw::Ref<WM_Spray> gun;
     rw::Ref<rw::paint::ParticlePaintHit> water;
 };
+
+// The screens that stand between the bot and the washing, as a player sees them.
+// Buttons are only set while they are shown (active in the hierarchy).
+struct PanelsView {
+    // A full-screen advert (the ad services' panel): its close button works once the
+    // countdown has run out.
+    bool advertOpen = false;
+    bool advertCanClose = false;
+    rw::Button* advertClose = nullptr;
+    // The required-gun panel ("RequiredGunPanel"): the gun's price, and "ShopPanel"
+    // shown over it when the coins do not suffice.
+    bool gunPanel = false;
+    rw::Button* buyGun = nullptr;
+    rw::Button* tryGun = nullptr;
+    bool notEnoughCoins = false;
+    int gunPrice = 0;
+    // The level-complete panel ("LevelCompletePanel"); hasCompletePanel: the interface
+    // has one at all (the dev yard's has none).
+    bool hasCompletePanel = false;
+    bool levelComplete = false;
+    rw::Button* next = nullptr;
+    rw::Button* mainMenu = nullptr;
+    rw::Button* doubleReward = nullptr;
+};
+
+void ReadPanels(PanelsView& panels);
+// The first object named `name` at or under `root` that carries a Button, shown or not.
+rw::Button* FindButton(rw::GameObject* root, std::string_view name);
+// Whether a widget is on screen: its object active in the hierarchy.
+bool Shown(const rw::Behaviour* widget);
 
 // False (with what is missing) when the scene has no objective, no washable objects
 // or no controls the bot can touch. `level` is refilled (its storage reused).

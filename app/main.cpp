@@ -1,10 +1,14 @@
 // The rinseworks executable: parses flags, makes the runtime, opens the window (or
 // runs headless) and steps the frame loop.
 //
+// Start: --mode selects the mode in the save record (and saves it); the game services
+// are made once; then --scene, or else the selected mode's gameplay scene for its
+// saved progress, loads.
+//
 // Loops:
 //   window     real frame times, paced to Application::EffectiveFrameRate(); on
-//              software OpenGL the quality level starts at most at 1
-//              ("Medium"), which is what holds 60 Hz there
+//              software OpenGL the quality level starts at 0
+//              ("Low"), which is what holds 60 Hz in the gameplay scenes there
 //   --offscreen  the window on SDL's offscreen driver (no display): fixed 1/60 s
 //              steps, unpaced, so captures are reproducible and CI is quick
 //   --headless no window, no GL, no sound device: the null renderer, fixed 1/60 s
@@ -27,7 +31,10 @@
 
 #include "app/Autoplay.h"
 #include "app/FrameBench.h"
+#include "content/GameServices.h"
 #include "content/Scenes.h"
+#include "game/core/GameData.h"
+#include "game/core/SceneHandler.h"
 #include "kits/paint/TextureReader.h"
 #include "kits/services/ServiceOptions.h"
 #include "engine/DeviceInfo.h"
@@ -49,7 +56,7 @@ struct Options {
     bool offscreen = false;
     bool fullScreen = false;
     int frames = -1;
-    std::string scene = "Sandbox";
+    std::string scene;  // empty: the selected mode's gameplay scene
     std::string screenshot;
     std::string dataDir;
     uint32_t seed = 0;
@@ -58,11 +65,14 @@ struct Options {
     std::string language;
     std::string appVersion;
     std::vector<std::string> noFormats;
-    std::vector<std::string> serviceOptions;
+    std::vector<std::string> serviceOptions;  // "path=value" onto the service stand-ins
     bool autoplay = false;
     float autoplaySeconds = 600.0f;
     bool autoplayVerbose = false;
-    bool bench = false;  // "path=value" onto the service stand-ins
+    int levels = 1;
+    bool autoplayDouble = false;
+    std::string mode;  // "career" / "challenge"
+    bool bench = false;
 };
 
 rw::RenderTextureFormat ParseFormat(const std::string& s) {
@@ -154,6 +164,20 @@ std::string WrongKind(const std::string& path, bool wantFolder) {
            (wantFolder ? "folder" : "file");
 }
 
+// Until the menus exist the game starts where the menu's play button would: the
+// selected mode's gameplay scene for its saved progress. SceneHandler clamps odd
+// counters to a real level; a mode scene without content yet falls back to the Sandbox.
+std::string StartScene() {
+    const GameData& data = DataBase<GameData>::Instance();
+    const ModesData* mode = data.ActiveMode();
+    const std::optional<AllScenes> scene = SceneHandler::ModeScene(data.SelectedMode, mode ? mode->LevelsCompleted : 0);
+    if (scene && rw::SceneManager::HasBuilder(ToString(*scene))) return ToString(*scene);
+    rw::Log::Warning(std::string("rinseworks: the scene of the selected mode ") +
+                     (scene ? "\"" + std::string(ToString(*scene)) + "\" has no content yet" : "is not known") +
+                     "; starting the Sandbox");
+    return "Sandbox";
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -166,7 +190,11 @@ int main(int argc, char** argv) {
     app.add_flag("--fullscreen", o.fullScreen, "Open the window full screen (F11 toggles)")->excludes(headless);
     app.add_option("--frames", o.frames, "Stop after N frames (0 to 2147483647)")
         ->transform(WholeNumber(0, INT_MAX));
-    app.add_option("--scene", o.scene, "Start in this registered scene (default: Sandbox)")->check(kText);
+    app.add_option("--scene", o.scene,
+                   "Start in this registered scene (default: the selected mode's gameplay scene for its saved progress)")
+        ->check(kText);
+    app.add_option("--mode", o.mode, "Select this game mode in the save record and save it, as the menu does")
+        ->check(CLI::IsMember({"career", "challenge"}));
     app.add_option("--screenshot", o.screenshot, "Write the last frame to this PNG file (needs a renderer)");
     app.add_option("--data-dir", o.dataDir, "Directory for saves and preferences");
     app.add_option("--seed", o.seed, "Seed of the random generator (0 to 4294967295)")
@@ -179,10 +207,18 @@ int main(int argc, char** argv) {
     app.add_option("--app-version", o.appVersion, "Pretend the app has this version")->check(kText);
     app.add_option("--no-texture-format", o.noFormats, "Pretend a render-texture format is unsupported")
         ->check(CLI::IsMember({"ARGBHalf", "ARGB4444", "ARGB32"}));
-    app.add_flag("--autoplay", o.autoplay, "Let the bot play the level until its objective completes (exit 0) or it gives up");
+    auto* autoplay = app.add_flag(
+        "--autoplay", o.autoplay,
+        "Let the bot play levels until --levels of them are complete (exit 0) or it gives up or one fails (exit 1)");
     app.add_option("--autoplay-seconds", o.autoplaySeconds,
-                   "Game seconds the bot may take before giving up (0.1 to 86400; default 600)")
+                   "Game seconds the bot may take for each level before giving up (0.1 to 86400; default 600)")
         ->transform(Decimal(0.1, 86400));
+    app.add_option("--levels", o.levels, "With --autoplay: levels to play one after another (1 to 1000; default 1)")
+        ->transform(WholeNumber(1, 1000))
+        ->needs(autoplay);
+    app.add_flag("--autoplay-double", o.autoplayDouble,
+                 "With --autoplay: take the doubled reward (a rewarded advert) at every level complete")
+        ->needs(autoplay);
     app.add_flag("--bench", o.bench, "Headless only: time every frame's step and count its allocations, and report")
         ->needs(headless);
     app.add_flag("--autoplay-verbose", o.autoplayVerbose, "Print what the bot is doing once a second");
@@ -239,8 +275,9 @@ int main(int argc, char** argv) {
     }
     content::RegisterScenes();
     // Game scenes keep their build index before their content exists; only scenes
-    // that can be built are offered.
-    if (!rw::SceneManager::HasBuilder(o.scene)) {
+    // that can be built are offered. Checked before the save record is touched: a
+    // refused command line leaves it as it was.
+    if (!o.scene.empty() && !rw::SceneManager::HasBuilder(o.scene)) {
         std::string known;
         for (int i = 0; i < rw::SceneManager::sceneCountInBuildSettings(); ++i)
             if (rw::SceneManager::HasBuilder(i))
@@ -251,6 +288,12 @@ int main(int argc, char** argv) {
                         " (there are: " + known + ")",
                     2);
     }
+    // The mode before the scene, which follows from it.
+    if (!o.mode.empty()) {
+        DataBase<GameData>::Instance().SelectedMode = o.mode == "career" ? GameModes::Career : GameModes::Challenge;
+        DataBase<GameData>::Save();
+    }
+    if (o.scene.empty()) o.scene = StartScene();
 
     const float fixedStep = 1.0f / 60.0f;
     std::unique_ptr<app::Autoplay> bot;
@@ -258,6 +301,8 @@ int main(int argc, char** argv) {
         app::AutoplayOptions ao;
         ao.timeLimit = o.autoplaySeconds;
         ao.verbose = o.autoplayVerbose;
+        ao.levels = o.levels;
+        ao.doubleReward = o.autoplayDouble;
         bot = std::make_unique<app::Autoplay>(ao);
     }
     auto keepGoing = [&](int frame) { return (o.frames < 0 || frame < o.frames) && !runtime.QuitRequested(); };
@@ -268,6 +313,7 @@ int main(int argc, char** argv) {
         // Same seed, same run: read-backs arrive a fixed frame after their request
         // instead of whenever the worker thread happens to finish.
         rw::paint::TextureReader::SetDeliveryFrames(1);
+        content::StartGameServices();
         rw::SceneManager::LoadScene(o.scene);
         rw::FramePacer pacer;
         int code = 0;
@@ -309,10 +355,13 @@ int main(int argc, char** argv) {
     if (!renderer) return Fail("cannot render with this OpenGL context; try --headless", 1);
     if (int hz = window->refreshRate(); hz > 0) rw::Application::SetPlatformDefaultFrameRate(hz);
     rw::Log::Info("rinseworks: rendering with " + renderer->rendererName());
-    // Without a GPU, multisampling alone costs more than a 60 Hz frame.
-    if (renderer->isSoftware() && rw::QualitySettings::GetQualityLevel() > 1) {
-        rw::QualitySettings::SetQualityLevel(1);
-        rw::Log::Info("rinseworks: software OpenGL; quality level 1 (\"Medium\") to keep 60 frames per second");
+    // The device profile picks its quality level as the services start; without a GPU
+    // the gameplay scenes hold 60 frames per second only at the lowest level
+    // (full-resolution shading alone costs 22-30 ms a frame there; see bench_RenderBench).
+    content::StartGameServices();
+    if (renderer->isSoftware() && rw::QualitySettings::GetQualityLevel() > 0) {
+        rw::QualitySettings::SetQualityLevel(0);
+        rw::Log::Info("rinseworks: software OpenGL; quality level 0 (\"Low\") to keep 60 frames per second");
     }
     rw::sdl::StartAudioDevice();
 

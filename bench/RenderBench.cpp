@@ -1,17 +1,30 @@
-// Rendering cost on software GL (SDL's offscreen driver, Mesa llvmpipe with two
-// threads unless LP_NUM_THREADS says otherwise):
-// - a Sandbox frame at 1280x720 against a clear-only frame (a camera and nothing
-//   else) in the same run, per quality level; per-frame medians in ms; at the levels
-//   with shadows also without them (shadow distance 0), to show what they cost;
+// Rendering cost on software GL (SDL's offscreen driver, Mesa llvmpipe). The run sets
+// LP_NUM_THREADS=2 when it is unset — the two-core machine the frame budget is for —
+// and prints the value it ran with; set it yourself to measure another count.
+// - each scene named on the command line (default: Sandbox, WashYard and the six
+//   gameplay scenes, each when it is registered; unregistered names are skipped and
+//   said so) at 1280x720, per quality level of `--quality=L[,L...]` (default 0,1):
+//   300 frames after 30 to settle (masks made and counted, effects running; every gun
+//   owned, so no required-gun panel covers the scene); the
+//   median and 99th-percentile frame time (step + render + finish, ms), against a
+//   clear-only frame (a camera and nothing else) measured in the same run at the same
+//   level, so the machine's state is the same for both and "scene cost" is the
+//   scene's own. Verdict per scene: median <= 16.7 ms and p99 <= 25 ms (60 Hz with
+//   headroom for a slow frame);
+// - the Sandbox per quality level (medians), at the levels with shadows also without
+//   them (shadow distance 0), to show what they cost;
 // - a 64x64 sub-region upload of a 1024x1024 texture against a full upload of it,
 //   with and without mip levels (target: the region costs at most 1/16 of the full).
-// A summary with the ratios is printed after the benchmarks.
+// A summary with the ratios and verdicts is printed after the benchmarks.
+//
+// Usage: bench_RenderBench [benchmark flags] [--quality=0,1] [scene ...]
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <string>
@@ -25,6 +38,9 @@
 #include "engine/Runtime.h"
 #include "engine/SceneManager.h"
 #include "engine/Texture2D.h"
+#include "content/GameServices.h"
+#include "game/core/AllScenes.h"
+#include "game/economy/GunsInventoryData.h"
 #include "sdl/GlRenderer.h"
 #include "sdl/SdlWindow.h"
 
@@ -39,6 +55,10 @@ struct Env {
 };
 Env* g_env = nullptr;
 std::map<std::string, double> g_medians;  // benchmark name -> median ms
+std::map<std::string, double> g_p99s;     // benchmark name -> 99th percentile ms
+
+constexpr double kMedianBudgetMs = 1000.0 / 60.0;
+constexpr double kP99BudgetMs = 25.0;
 
 double Median(std::vector<double> v) {
     if (v.empty()) return 0.0;
@@ -46,8 +66,19 @@ double Median(std::vector<double> v) {
     return v[v.size() / 2];
 }
 
+// Nearest rank: the smallest value with at least 99 % of the frames at or below it.
+double P99(std::vector<double> v) {
+    if (v.empty()) return 0.0;
+    std::sort(v.begin(), v.end());
+    const size_t rank = (v.size() * 99 + 99) / 100;
+    return v[std::min(v.size(), std::max<size_t>(rank, 1)) - 1];
+}
+
 void LoadScene(const char* name, int quality) {
     rw::QualitySettings::SetQualityLevel(quality);
+    // Every gun owned: a level's required-gun panel would otherwise cover the scene
+    // (and hide its camera) for most of the frames measured.
+    for (auto& gun : GunsInventoryData::Instance().GunInventory) gun.Purchased = true;
     rw::SceneManager::LoadScene(name);
     g_env->runtime->StepFrames(30, 1.0f / 60.0f);  // build, warm caches, let the fountain fill
     g_env->renderer->Finish();
@@ -66,7 +97,9 @@ void RunFrames(benchmark::State& state, const std::string& key) {
     }
     const double median = Median(ms);
     g_medians[key] = median;
+    g_p99s[key] = P99(ms);
     state.counters["median_ms"] = median;
+    state.counters["p99_ms"] = g_p99s[key];
     state.counters["triangles"] = g_env->renderer->lastFrameStats().triangles;
     state.counters["shadow_triangles"] = g_env->renderer->lastFrameStats().shadowTriangles;
 }
@@ -84,6 +117,18 @@ void BM_SandboxFrameNoShadows(benchmark::State& state) {
     LoadScene("Sandbox", q);
     RunFrames(state, "noshadow" + std::to_string(q));
     rw::QualitySettings::SetShadowDistance(distance);
+}
+
+// One named scene at one quality level, and the clear-only frame at that level next
+// to it (keys "scene:<name>:<q>" and "clear:<q>").
+void BM_SceneFrame(benchmark::State& state, std::string scene, int quality) {
+    LoadScene(scene.c_str(), quality);
+    RunFrames(state, "scene:" + scene + ":" + std::to_string(quality));
+}
+
+void BM_ClearFrameAt(benchmark::State& state, int quality) {
+    LoadScene("Bench Clear Only", quality);
+    RunFrames(state, "clear:" + std::to_string(quality));
 }
 
 void BM_ClearOnlyFrame(benchmark::State& state) {
@@ -142,6 +187,33 @@ int main(int argc, char** argv) {
     setenv("LP_NUM_THREADS", "2", 0);  // the budget's machine: two render threads
     rw::Log::SetConsoleLevel(rw::LogLevel::Error);
     benchmark::Initialize(&argc, argv);
+    std::vector<int> qualities;
+    std::vector<std::string> asked;
+    for (int i = 1; i < argc; ++i) {
+        const char* prefix = "--quality=";
+        if (std::strncmp(argv[i], prefix, std::strlen(prefix)) != 0) {
+            asked.emplace_back(argv[i]);
+            continue;
+        }
+        for (const char* p = argv[i] + std::strlen(prefix); *p;) {
+            char* end = nullptr;
+            const long q = std::strtol(p, &end, 10);
+            if (end == p || q < 0 || q > 3) {
+                std::fprintf(stderr, "--quality: give levels 0..3, separated by commas\n");
+                return 2;
+            }
+            qualities.push_back(static_cast<int>(q));
+            p = *end == ',' ? end + 1 : end;
+        }
+    }
+    if (qualities.empty()) qualities = {0, 1};
+    const bool defaults = asked.empty();
+    if (defaults) {
+        asked = {"Sandbox", "WashYard"};
+        for (int i = static_cast<int>(AllScenes::GamePlay_Career_1); i <= static_cast<int>(AllScenes::GamePlay_Challenge_3);
+             ++i)
+            asked.emplace_back(kAllScenesNames[i]);
+    }
 
     Env env;
     rw::RuntimeOptions ro;
@@ -154,6 +226,7 @@ int main(int argc, char** argv) {
     if (!env.renderer) return 1;
     g_env = &env;
     content::RegisterScenes();
+    content::StartGameServices();  // as the game has them: the device profile, audio, ads
     rw::SceneManager::Register("Bench Clear Only", [](rw::Scene) {
         auto* cam = rw::GameObject::Create("Main Camera")->AddComponent<rw::Camera>();
         cam->gameObject()->SetTag("MainCamera");
@@ -165,10 +238,52 @@ int main(int argc, char** argv) {
         env.window->Swap();
     });
 
+    std::vector<std::string> scenes;
+    for (const std::string& name : asked) {
+        if (rw::SceneManager::HasBuilder(name)) {
+            scenes.push_back(name);
+            continue;
+        }
+        const bool reserved = rw::SceneManager::GetBuildIndexByName(name) >= 0;
+        std::printf("skipping %s: %s\n", name.c_str(), reserved ? "it has no content yet" : "no scene of that name");
+    }
+    if (scenes.empty() && !defaults) return 2;
+    for (const int q : qualities) {
+        if (scenes.empty()) break;
+        benchmark::RegisterBenchmark(("BM_ClearFrameAt/quality:" + std::to_string(q)).c_str(), BM_ClearFrameAt, q)
+            ->Iterations(300)
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond);
+        for (const std::string& scene : scenes)
+            benchmark::RegisterBenchmark(("BM_SceneFrame/" + scene + "/quality:" + std::to_string(q)).c_str(),
+                                         BM_SceneFrame, scene, q)
+                ->Iterations(300)
+                ->UseManualTime()
+                ->Unit(benchmark::kMillisecond);
+    }
+
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
 
-    std::printf("\nSummary (medians, %s render threads, 1280x720)\n", std::getenv("LP_NUM_THREADS"));
+    std::printf("\nSummary (%s render threads, 1280x720)\n", std::getenv("LP_NUM_THREADS"));
+    bool allMet = true, anyScene = false;
+    for (const int q : qualities) {
+        const auto c = g_medians.find("clear:" + std::to_string(q));
+        for (const std::string& scene : scenes) {
+            const std::string key = "scene:" + scene + ":" + std::to_string(q);
+            const auto m = g_medians.find(key);
+            if (m == g_medians.end() || c == g_medians.end()) continue;  // filtered out
+            anyScene = true;
+            const double p99 = g_p99s[key];
+            const bool met = m->second <= kMedianBudgetMs && p99 <= kP99BudgetMs;
+            allMet = allMet && met;
+            std::printf("  %-22s quality %d: median %6.2f ms, p99 %6.2f ms (clear-only %.2f / %.2f, scene cost %.2f ms): %s\n",
+                        scene.c_str(), q, m->second, p99, c->second, g_p99s["clear:" + std::to_string(q)],
+                        m->second - c->second, met ? "meets 16.7 ms median / 25 ms p99" : "MISSES 16.7 ms median / 25 ms p99");
+        }
+    }
+    if (anyScene) std::printf("  verdict: %s\n", allMet ? "every scene meets the frame budget" : "a scene misses the frame budget");
+    std::printf("  Sandbox per quality level (medians):\n");
     for (int q = 0; q < 4; ++q) {
         auto s = g_medians.find("sandbox" + std::to_string(q)), c = g_medians.find("clear" + std::to_string(q));
         if (s == g_medians.end() || c == g_medians.end()) continue;

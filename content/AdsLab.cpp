@@ -1,6 +1,8 @@
 // Builds the AdsLab scene, the no-internet popup template, and the lab's buttons.
 #include "content/AdsLab.h"
 
+#include "content/GameServices.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <functional>
@@ -96,20 +98,6 @@ rw::Canvas* MakeCanvas(GameObject* go, int sortOrder) {
     return canvas;
 }
 
-// The ads stack as the start-up scene carries it, for a lab opened on its own.
-void EnsureAdsStack() {
-    if (AdsManager::Instance()) return;
-    GameObject* go = GameObject::Create("AdsManager");
-    auto* m = go->AddComponent<AdsManager>();
-    m->TestAds = true;  // consent in debug mode (EEA), test ads, this machine a test device
-    m->Admob = go->AddComponent<AdNetworkAdmob>();
-    m->Applovin = go->AddComponent<AdNetworkAppLovin>();
-    m->ConsentSettings = go->AddComponent<AdmobConsentController>();
-    auto* popup = go->AddComponent<InternetPanelManager>();
-    popup->Visibility = PopupStatus::OnUpdateLoop;  // going offline shows it within a second
-    m->InternetPanel = popup;
-    m->RemoteConfig = go->AddComponent<FetchAdsRemoteSettings>();
-}
 
 std::string YesNo(bool v) { return v ? "yes" : "no"; }
 

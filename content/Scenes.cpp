@@ -6,6 +6,10 @@
 #include <string>
 
 #include "content/AdsLab.h"
+#include "content/CareerPlaces.h"
+#include "content/ChallengePlaces.h"
+#include "content/GameCanvas.h"
+#include "content/GameplayScenes.h"
 #include "content/Sandbox.h"
 #include "content/WashYard.h"
 #include "engine/GameObject.h"
@@ -25,11 +29,20 @@ void RegisterScenes() {
                            " instead of " + std::to_string(i) +
                            ": register other scenes after content::RegisterScenes");
     }
+    rw::SceneManager::Register(ToString(AllScenes::GameCanvas), BuildGameCanvas);
+    RegisterGameplayScenes();
     // Development scenes.
     rw::SceneManager::Register("Sandbox", BuildSandbox);
     rw::SceneManager::Register("WashYard", BuildWashYard);
     rw::SceneManager::Register("AdsLab", BuildAdsLab);
     rw::SceneManager::Register("Empty", [](rw::Scene) { rw::GameObject::Create("Main Camera"); });
+    rw::SceneManager::Register("CanvasLab", BuildCanvasLab);
+    rw::SceneManager::Register("Place_Driveway", BuildDrivewayPreview);
+    rw::SceneManager::Register("Place_BackYard", BuildBackYardPreview);
+    rw::SceneManager::Register("Place_ShopFront", BuildShopFrontPreview);
+    rw::SceneManager::Register("Place_BusDepot", BuildBusDepotPreview);
+    rw::SceneManager::Register("Place_HouseFront", BuildHouseFrontPreview);
+    rw::SceneManager::Register("Place_Jetty", BuildJettyPreview);
     RegisterAdsPrefabs();
 }
 

@@ -416,6 +416,62 @@ std::vector<float> Whoosh() {
     return x;
 }
 
+// A relaxed background loop: soft pad chords, a plucked bass and a little melody over
+// a four-chord progression, seamless at its ends (notes die out before the loop point).
+std::vector<float> MusicLoop(const int (&roots)[4], const int (&melody)[16], double bpm, uint32_t seed) {
+    const double beat = 60.0 / bpm;
+    const double bar = 4.0 * beat;
+    const int n = FramesFor(4.0 * bar * 2.0);  // the progression twice
+    std::vector<float> x(static_cast<std::size_t>(n), 0.0f);
+    auto hz = [](int semitonesFromA4) { return 440.0 * std::pow(2.0, semitonesFromA4 / 12.0); };
+    auto note = [&](double start, double length, double freq, float level, double attack, double decay, int harmonics) {
+        start = std::max(0.0, start);
+        int from = FramesFor(start);
+        int to = std::min(n, FramesFor(start + length));
+        double phase = 0.0;
+        for (int i = from; i < to; ++i) {
+            double t = TimeOf(i) - start;
+            double env = (t < attack ? t / attack : std::exp(-(t - attack) / decay)) *
+                         std::min(1.0, (length - t) / 0.05);
+            phase += kTwoPi * freq / kRate;
+            double v = 0.0;
+            for (int h = 1; h <= harmonics; ++h) v += std::sin(phase * h) / (h * h);
+            x[static_cast<std::size_t>(i)] += level * static_cast<float>(env * v);
+        }
+    };
+    Noise noise(seed);
+    for (int rep = 0; rep < 2; ++rep) {
+        for (int c = 0; c < 4; ++c) {
+            const double t0 = (rep * 4 + c) * bar;
+            const int r = roots[c];
+            for (int iv : {0, 4, 7, 12}) note(t0, bar, hz(r + iv - 12), 0.16f, 0.4, 1.6, 3);  // pad
+            for (int b = 0; b < 4; ++b) note(t0 + b * beat, beat * 0.9, hz(r - 24), 0.35f, 0.01, 0.25, 4);  // bass
+            for (int m = 0; m < 4; ++m) {
+                const int step = melody[(c * 4 + m) % 16];
+                if (step < 0) continue;
+                const double swing = noise.Next() * 0.005;
+                note(t0 + m * beat + swing, beat * 0.95, hz(r + step), 0.22f, 0.005, 0.18, 6);  // pluck
+            }
+        }
+    }
+    LowPass lp(3200.0);
+    for (float& v : x) v = lp(v);
+    Normalize(x, 0.5f);
+    return x;
+}
+
+std::vector<float> MusicYard() {
+    static const int roots[4] = {-9, -4, -7, -2};  // C, F, A minor, G
+    static const int melody[16] = {12, 16, 19, 16, 12, 17, 21, -1, 12, 16, 15, 12, 14, 19, 17, 14};
+    return MusicLoop(roots, melody, 96.0, 0x5EEDu);
+}
+
+std::vector<float> MusicBreeze() {
+    static const int roots[4] = {-7, -2, -9, -4};  // D minor feel: A minor, G, C, F
+    static const int melody[16] = {12, -1, 15, 19, 17, 15, 12, -1, 10, 14, 17, 14, 12, 16, 19, 24};
+    return MusicLoop(roots, melody, 84.0, 0xB4EEu);
+}
+
 struct Recipe {
     const char* name;
     std::vector<float> (*make)();
@@ -426,6 +482,7 @@ const Recipe kRecipes[] = {
     {"Fanfare", &Fanfare},     {"Fireworks", &Fireworks},   {"Whoosh", &Whoosh},
     {"WideFanSpray", &WideFanSpray}, {"MediumFanSpray", &MediumFanSpray}, {"SmallFanSpray", &SmallFanSpray},
     {"BeamJet", &BeamJet},           {"RotorJet", &RotorJet},             {"BeamPump", &BeamPump},
+    {"MusicYard", &MusicYard},       {"MusicBreeze", &MusicBreeze},
 };
 
 } // namespace

@@ -79,7 +79,6 @@ Paint3D_ObjectToBeWashed* MakeWashable(GameObject* go, const char* displayName, 
     auto* washable = go->AddComponent<Paint3D_ObjectToBeWashed>();
     washable->ObjectName = displayName;
     washable->TargetWashPercentage = target;
-    washable->ObjectiveComplete = Sounds::Get("Fanfare");
     return washable;
 }
 

@@ -2,6 +2,8 @@
 // registry and the washer's user-interface layout.
 #include "content/WasherGuns.h"
 
+#include "game/washing/SprayChannelAdapter.h"
+
 #include <algorithm>
 #include <cmath>
 #include <map>
@@ -231,6 +233,8 @@ WasherGunParts BuildGun(const WasherGunSpec& spec, rw::Transform* rig, rw::Camer
     parts.brush->radius = spec.brushRadius;
     parts.brush->hardness = 0.5f;
     parts.brush->opacity = 0.35f;
+    // The level's channel table decides what this gun's water takes off the mask.
+    jetObject->AddComponent<SprayChannelAdapter>()->Type = spec.type;
     parts.paintHit = jetObject->AddComponent<rw::paint::ParticlePaintHit>();
     parts.paintHit->skip = 1;
     parts.paintHit->fullPressureSpeed = spec.speed * 0.8f;
@@ -324,9 +328,15 @@ rw::Image* Face(GameObject* go, glm::vec4 color, bool hit = true) {
     return image;
 }
 
-void Label(GameObject* parent, const char* text, int size, glm::vec4 color = glm::vec4(1.0f)) {
+// width > 0: a label that may be wider than its parent (centred on it, one line).
+void Label(GameObject* parent, const char* text, int size, glm::vec4 color = glm::vec4(1.0f), float width = 0.0f) {
     GameObject* go = GameObject::Create("Label", parent->transform());
-    go->AddComponent<rw::RectTransform>()->Stretch();
+    auto* rect = go->AddComponent<rw::RectTransform>();
+    rect->Stretch();
+    if (width > 0.0f) {
+        rect->SetAnchors({0.5f, 0.0f}, {0.5f, 1.0f});
+        rect->sizeDelta = {width, 0.0f};
+    }
     auto* label = go->AddComponent<rw::Text>();
     label->text = text;
     label->fontSize = size;
@@ -334,6 +344,7 @@ void Label(GameObject* parent, const char* text, int size, glm::vec4 color = glm
     label->alignment = rw::TextAnchor::MiddleCenter;
     label->color = color;
     label->raycastTarget = false;
+    if (width > 0.0f) label->wrap = false;
 }
 
 rw::fps::TouchButton* RoundButton(const char* name, rw::Transform* parent, glm::vec2 position, float size,
@@ -363,10 +374,32 @@ void BuildCanvas(WasherRig& rig, const WasherGunsSettings& settings) {
     rig.canvas = root;
     rig.ui = ui;
 
-    GameObject* controls = GameObject::Create("ControlsPanel", root->transform());
-    controls->AddComponent<rw::RectTransform>()->Stretch();
-    rw::Transform* panel = controls->transform();
+    const WasherControls controls = BuildWasherControls(root->transform(), ui);
+    rig.bindings = controls.bindings;
+    rig.gunSwitch = controls.gunSwitch;
+    rig.nozzleUi = controls.nozzleUi;
+}
 
+} // namespace
+
+// =============================================================================
+// Public
+// =============================================================================
+
+WasherControls BuildWasherControls(rw::Transform* parent, UIManager* ui, const WasherControlsStyle& style) {
+    WasherControls out;
+    if (!parent || !ui) {
+        rw::Log::Error("BuildWasherControls: pass the canvas object's transform and its UIManager; nothing built");
+        return out;
+    }
+    GameObject* root = parent->gameObject();
+
+    GameObject* controls = GameObject::Create("ControlsPanel", parent);
+    // Lifted by the inset, so the bottom-anchored controls stay clear of a banner.
+    controls->AddComponent<rw::RectTransform>()->Stretch({0.0f, style.bottomInset}, {0.0f, 0.0f});
+    rw::Transform* panel = controls->transform();
+    ui->ControlsPanel = controls;
+    out.panel = controls;
     // The look field first, so every button drawn later sits on top of it.
     GameObject* field = GameObject::Create("TouchField", panel);
     auto* fieldRect = field->AddComponent<rw::RectTransform>();
@@ -405,14 +438,14 @@ void BuildCanvas(WasherRig& rig, const WasherGunsSettings& settings) {
     keys->SetButton(rw::fps::ButtonRole::Spray, ui->SprayToggleBtn);
     keys->SetButton(rw::fps::ButtonRole::RotateNozzle, ui->RotateNozzleBtn);
     keys->SetButton(rw::fps::ButtonRole::Preview, ui->PreviewDirtBtn);
-    rig.bindings = keys;
+    out.bindings = keys;
 
     // ---- the gun switch ----------------------------------------------------------
-    GameObject* switchRoot = UiNode("GunSwitch", root->transform(), {1.0f, 1.0f}, {-170.0f, -170.0f}, {300.0f, 300.0f});
+    GameObject* switchRoot = UiNode("GunSwitch", parent, {1.0f, 1.0f}, style.gunSwitchPosition, {300.0f, 300.0f});
     auto* gunSwitch = switchRoot->AddComponent<GunSwitch_InGame>();
     auto* nozzleUi = switchRoot->AddComponent<ChangeSprayNozzleUI>();
-    rig.gunSwitch = gunSwitch;
-    rig.nozzleUi = nozzleUi;
+    out.gunSwitch = gunSwitch;
+    out.nozzleUi = nozzleUi;
 
     GameObject* circle = UiNode("CircleSelection", switchRoot->transform(), {0.5f, 0.5f}, {0, 0}, {300.0f, 300.0f});
     GameObject* pointer = UiNode("RotateCircle", circle->transform(), {0.5f, 0.5f}, {0, 0}, {24.0f, 24.0f});
@@ -430,20 +463,21 @@ void BuildCanvas(WasherRig& rig, const WasherGunsSettings& settings) {
         // 170 units out: neighbours 30 degrees apart then clear each other's 56-unit buttons.
         const glm::vec2 p{std::cos(a) * 170.0f + 30.0f, std::sin(a) * 170.0f + 60.0f};
         GameObject* slot = UiNode(("Slot" + std::to_string(k)).c_str(), circle->transform(), {0.5f, 0.5f}, p,
-                                  {56.0f, 56.0f});
+                                  {style.gunButtonSize, style.gunButtonSize});
         gunSwitch->GunbtnPosRotion.push_back(slot->transform());
     }
     for (int i = 0; i < 5; ++i) {
         const WasherGunSpec& spec = kSpecs[i];
         GameObject* b = UiNode((std::string("GunBtn_") + ToString(spec.type)).c_str(), circle->transform(),
-                               {0.5f, 0.5f}, {0, 0}, {56.0f, 56.0f});
+                               {0.5f, 0.5f}, {0, 0}, {style.gunButtonSize, style.gunButtonSize});
         rw::Image* face = Face(b, glm::vec4(1.0f));
         face->sprite = Icon(spec);
         auto* button = b->AddComponent<rw::Button>();
-        GameObject* highlight = UiNode("Highlight", b->transform(), {0.5f, 0.5f}, {0, 0}, {66.0f, 66.0f});
+        GameObject* highlight = UiNode("Highlight", b->transform(), {0.5f, 0.5f}, {0, 0},
+                                        {style.gunButtonSize + 10.0f, style.gunButtonSize + 10.0f});
         Face(highlight, {1.0f, 1.0f, 1.0f, 0.35f}, false);
         highlight->SetActive(false);
-        Label(b, spec.label, 12, {0.05f, 0.05f, 0.08f, 1.0f});
+        Label(b, spec.label, style.gunLabelSize, {0.05f, 0.05f, 0.08f, 1.0f}, style.gunLabelWidth);
         button->onClick.AddListener([gs = rw::Ref<GunSwitch_InGame>(gunSwitch), i] {
             if (gs) gs->SwitchCricleGun(i);
         });
@@ -469,13 +503,8 @@ void BuildCanvas(WasherRig& rig, const WasherGunsSettings& settings) {
     gunSwitch->Gun2btn->onClick.AddListener([gs = rw::Ref<GunSwitch_InGame>(gunSwitch)] {
         if (gs) gs->SwitchRectGun(1);
     });
+    return out;
 }
-
-} // namespace
-
-// =============================================================================
-// Public
-// =============================================================================
 
 std::shared_ptr<rw::PhysicsMaterial> WasherSurface(std::string_view name) {
     static std::map<std::string, std::shared_ptr<rw::PhysicsMaterial>, std::less<>> surfaces;

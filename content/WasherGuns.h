@@ -24,7 +24,7 @@
 //   ParticlePaintHit hooked to the collisions, so water paints where it lands) plus a
 //   "Mist" effect; its aim point is "JetTip". Fan guns turn their nozzle; beams do not.
 // - The canvas "WasherCanvas" (sort order settings.canvasSortOrder) holds UIManager
-//   and DesktopBindings; its widgets are named as UIManager's fields ("JoyStick",
+//   and the controls of BuildWasherControls (below); its widgets are named as UIManager's fields ("JoyStick",
 //   "TouchField", "SprayToggleBtn" with "SprayON" / "SprayOFF", "RotateNozzleBtn",
 //   "PreviewDirtBtn") and the gun switch "GunSwitch" (GunSwitch_InGame,
 //   ChangeSprayNozzleUI) with "CircleSelection" (buttons "GunBtn_<InventoryType>") and
@@ -118,5 +118,30 @@ struct WasherRig {
 };
 
 WasherRig BuildWasherGuns(rw::Transform* cameraParent, const WasherGunsSettings& settings = {});
+
+// How the washer's controls sit on their canvas (the defaults are the dev scenes' look).
+struct WasherControlsStyle {
+    float bottomInset = 0.0f;   // canvas units kept free below the controls (a banner's room)
+    glm::vec2 gunSwitchPosition{-170.0f, -170.0f};  // its centre from the top-right corner
+    float gunButtonSize = 56.0f;
+    int gunLabelSize = 12;
+    float gunLabelWidth = 0.0f; // > 0: gun labels one line this wide, centred on the button
+};
+
+struct WasherControls {
+    rw::GameObject* panel = nullptr;  // "ControlsPanel"
+    GunSwitch_InGame* gunSwitch = nullptr;
+    ChangeSprayNozzleUI* nozzleUi = nullptr;
+    rw::fps::DesktopBindings* bindings = nullptr;
+};
+
+// The washer's controls under `parent` (a canvas object or below one) for `ui`:
+// "ControlsPanel" (stretched over the parent, lifted by bottomInset) with "TouchField",
+// "JoyStick", "SprayToggleBtn" ("SprayOFF" / "SprayON"), "RotateNozzleBtn" and
+// "PreviewDirtBtn"; the gun switch "GunSwitch" beside it; DesktopBindings on the
+// parent's object. Sets ui's ControlsPanel, JoyStick, TouchField, the three touch
+// buttons and SprayON / SprayOFF (idle look shown). Null parent or ui logs an error
+// and builds nothing. The caller wakes what is built (a wake batch or the scene).
+WasherControls BuildWasherControls(rw::Transform* parent, UIManager* ui, const WasherControlsStyle& style = {});
 
 } // namespace content

@@ -1,6 +1,8 @@
 // PerformanceSettings: the device profile by memory size, and the low-memory reaction.
 #include "game/core/PerformanceSettings.h"
 
+#include "kits/paint/PreparedMaskCache.h"
+
 #include <algorithm>
 #include <cmath>
 #include <exception>
@@ -131,6 +133,8 @@ void PerformanceSettings::OnLowMemory() {
     try {
         if (!AdsManager::RemoteSettings().OptimizeOnLowMemory) return;
         const int unloaded = rw::Resources::UnloadUnusedAssets();
+        // The prepared dirt masks kept for a quick reload are unused assets too.
+        rw::paint::PreparedMaskCache::Clear();
         rw::Time::SetFixedDeltaTime(kLowMemoryFixedStep);
         rw::Application::ReleaseFreeMemory();
         rw::Log::Info("PerformanceSettings: low memory; unloaded " + std::to_string(unloaded) + " unused assets");

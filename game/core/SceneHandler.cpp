@@ -4,6 +4,8 @@
 #include <string>
 
 #include "engine/Log.h"
+#include "game/core/DataBase.h"
+#include "game/core/GameData.h"
 #include "game/core/RuntimeScope.h"
 
 namespace {
@@ -28,6 +30,15 @@ void SceneHandler::LoadNewScene(AllScenes scene) {
     if (*name == '\0') {
         rw::Log::Error("SceneHandler: scene number " + std::to_string(static_cast<int32_t>(scene)) +
                        " is not one of AllScenes; nothing is loaded");
+        return;
+    }
+    if (scene == AllScenes::MainMenu && !rw::SceneManager::HasBuilder(name)) {
+        // Until the menu is built, "main menu" plays on where the saved progress is,
+        // rather than leaving the player on a panel whose button does nothing.
+        const GameData& data = DataBase<GameData>::Instance();
+        const ModesData* mode = data.ActiveMode();
+        rw::Log::Info("SceneHandler: the main menu has no content yet; playing the selected mode's level");
+        LoadModeScene(data.SelectedMode, mode ? mode->LevelsCompleted : 0);
         return;
     }
     rw::SceneManager::LoadScene(name, rw::LoadSceneMode::Single);

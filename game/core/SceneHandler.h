@@ -8,7 +8,9 @@
 //   SceneHandler::LoadCanvasScene();              // from the gameplay controller's Awake
 //
 // Contract:
-// - LoadNewScene / LoadModeScene load by name in single mode; ReloadActiveScene loads
+// - LoadNewScene / LoadModeScene load by name in single mode (MainMenu, while it has
+//   no content, loads the selected mode's scene for its saved progress instead, with
+//   an info line); ReloadActiveScene loads
 //   the active scene's build index in single mode. The engine carries the load out at
 //   the end of the frame (at once outside a frame).
 // - LoadModeScene: Career plays GamePlay_Career_1..3, every other mode

@@ -1,6 +1,9 @@
 // Paint3D_ObjectToBeWashed: a washable object's clean moment and its shine.
 #include "game/washing/Paint3D_ObjectToBeWashed.h"
 
+#include "game/presentation/AudioClipSources.h"
+#include "game/presentation/AudioManager.h"
+
 #include <algorithm>
 #include <limits>
 
@@ -60,17 +63,8 @@ void Paint3D_ObjectToBeWashed::SetEmission(rw::Material* material, float t) {
 
 rw::Routine Paint3D_ObjectToBeWashed::Shine(float duration) {
     ++m_shines;
-    if (ObjectiveComplete) {
-        if (!shineAudio) {
-            shineAudio = GetComponent<rw::AudioSource>();
-            if (!shineAudio) {
-                auto* source = gameObject()->AddComponent<rw::AudioSource>();
-                source->playOnAwake = false;
-                shineAudio = source;
-            }
-        }
-        if (shineAudio && shineAudio->isActiveAndEnabled()) shineAudio->PlayOneShot(ObjectiveComplete, 1.0f);
-    }
+    if (AudioManager* audio = AudioManager::Instance())
+        if (AudioClipSources* bank = AudioClipSources::Instance()) audio->PlaySFXOneShot(bank->ObjectiveComplete, 1.0f);
 
     float timer = 0.0f;
     if (rw::Material* m = SurfaceMaterial()) {

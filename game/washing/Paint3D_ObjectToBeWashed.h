@@ -7,7 +7,6 @@
 //   auto* obj = van->AddComponent<Paint3D_ObjectToBeWashed>();
 //   obj->ObjectName = "Van";
 //   obj->TargetWashPercentage = 95;
-//   obj->ObjectiveComplete = sounds.Get("ObjectiveComplete");
 //   ... alphaMaskTexture, alphaCounter and solidCloner default to the ones on the object
 //
 // Contract:
@@ -17,8 +16,8 @@
 //   objective counts it in full with), becomes clean (once, never back):
 //   IsInteractable = false, the shine starts (0.35 s up, 0.35 s down) and, with ShowAd
 //   and a user interface present, the in-game ad is asked for.
-// - Shine: plays ObjectiveComplete once at volume 1 through shineAudio (an AudioSource
-//   on the object is added when none is set); on the cloned material enables
+// - Shine: plays the clip bank's ObjectiveComplete once at volume 1 through the
+//   AudioManager (nothing without them); on the cloned material enables
 //   "EMISSION", disables "DECAL_EMISSION" and sweeps "_EmissionColor" from
 //   startEmission to endEmission; at the peak the object goes to the "Environment"
 //   layer and "DECAL" is switched off; after the fall "EMISSION" and "DECAL" are off,
@@ -59,8 +58,6 @@ public:
     // The engine's materials address properties by name, so the "id" is the name.
     std::string ColorEmissionID = "_EmissionColor";
 
-    std::shared_ptr<rw::AudioClip> ObjectiveComplete;  // set by content
-    rw::Ref<rw::AudioSource> shineAudio;                // added on the object when unset
 
     bool isCleaned() const { return m_isCleaned; }
 

@@ -45,7 +45,9 @@ TEST_F(SmokeTest, BuildIndicesAreTheAllScenesNumbersThenTheDevelopmentScenes) {
     std::vector<std::string> development;
     for (int i = kAllScenesCount; i < rw::SceneManager::sceneCountInBuildSettings(); ++i)
         development.push_back(rw::SceneManager::GetSceneNameByBuildIndex(i));
-    EXPECT_THAT(development, ::testing::ElementsAre("Sandbox", "WashYard", "AdsLab", "Empty"));
+    EXPECT_THAT(development, ::testing::ElementsAre("Sandbox", "WashYard", "AdsLab", "Empty", "CanvasLab",
+                                                    "Place_Driveway", "Place_BackYard", "Place_ShopFront",
+                                                    "Place_BusDepot", "Place_HouseFront", "Place_Jetty"));
 
     content::RegisterScenes();  // again on the same runtime: nothing moves
     EXPECT_EQ(rw::SceneManager::GetBuildIndexByName("Empty"), kAllScenesCount + 3);
@@ -56,8 +58,8 @@ TEST_F(SmokeTest, LoadingByAllScenesNumberReachesThatScene) {
     content::RegisterScenes();
     rw::SceneManager::LoadScene("Empty");
     // A game scene without content is refused by its number and the current one stays.
-    rw::SceneManager::LoadScene(static_cast<int>(AllScenes::GamePlay_Challenge_2));
-    EXPECT_TRUE(log.Contains(rw::LogLevel::Error, "'GamePlay_Challenge_2' (build index 7)"));
+    rw::SceneManager::LoadScene(static_cast<int>(AllScenes::Splash));
+    EXPECT_TRUE(log.Contains(rw::LogLevel::Error, "'Splash' (build index 0)"));
     EXPECT_EQ(rw::SceneManager::GetActiveScene().name(), "Empty");
 
     // Once a builder is registered under the name, the number reaches it.

@@ -72,7 +72,7 @@ Envelope EnvelopeAt(const std::vector<float>& x, double hz) {
 }
 
 TEST(SoundsTest, EveryClipIsAudibleBoundedRepeatableAndJoinsCleanly) {
-    ASSERT_EQ(content::Sounds::Names().size(), 13u);
+    ASSERT_EQ(content::Sounds::Names().size(), 15u);
     for (const std::string& name : content::Sounds::Names()) {
         SCOPED_TRACE(name);
         auto clip = content::Sounds::Get(name);
@@ -82,7 +82,8 @@ TEST(SoundsTest, EveryClipIsAudibleBoundedRepeatableAndJoinsCleanly) {
         EXPECT_EQ(clip->channels(), 1);
         EXPECT_EQ(clip->frequency(), 48000);
         EXPECT_GT(clip->length(), 0.01f);
-        EXPECT_LT(clip->length(), 5.0f);
+        // Effects are short; the music tracks are loops of a minute at most.
+        EXPECT_LT(clip->length(), name.rfind("Music", 0) == 0 ? 60.0f : 5.0f);
 
         const auto& x = clip->data();
         EXPECT_EQ(content::Sounds::Render(name), x) << "made afresh, the very same samples";

@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/ProceduralMesh.h"
+#include "kits/paint/PreparedMaskCache.h"
+
 #include "engine/Camera.h"
 #include "engine/DeviceInfo.h"
 #include "engine/GameObject.h"
@@ -332,9 +335,17 @@ TEST_F(PerformanceTest, LowMemoryFreesUnheldAssetsAndSlowsTheFixedStep) {
     Application::NotifyLowMemory();
     EXPECT_FALSE(dropped.expired());
 
+    // A prepared dirt mask kept for a quick reload is let go as well.
+    rw::paint::PreparedMaskCache::Clear();
+    const auto plane = rw::ProceduralMesh::Plane(1.0f, 1.0f, 1);
+    rw::paint::PreparedMaskCache::Store(rw::paint::PreparedMaskCache::KeyFor(*plane, 4, 4, 0, rw::paint::GrimeSettings{}),
+                                        std::vector<rw::Color32>(16), rw::paint::SurfaceMap{});
+    ASSERT_EQ(rw::paint::PreparedMaskCache::entries(), 1u);
+
     settings->SetEnabled(true);
     Application::NotifyLowMemory();
     EXPECT_TRUE(dropped.expired());
+    EXPECT_EQ(rw::paint::PreparedMaskCache::entries(), 0u);
     EXPECT_EQ(Resources::Load<JsonAsset>("Config/AdsConfig"), held) << "a held asset stays loaded";
     EXPECT_FLOAT_EQ(Time::fixedDeltaTime(), 0.0333f);
     EXPECT_EQ(log.Count(LogLevel::Error), 0u);

@@ -20,6 +20,8 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "game/core/AllScenes.h"
+#include "game/core/DataBase.h"
+#include "game/core/GameData.h"
 #include "game/core/GameConstants.h"
 #include "game/core/GameModes.h"
 #include "game/core/LoadingHandler.h"
@@ -495,6 +497,28 @@ TEST_F(LoadingPanelTest, AHiddenPanelRunsItsSlideshowWhenShown) {
         rw::Object::Destroy(panel->gameObject());
         Step();
     }
+}
+
+// Until the menu has content, "main menu" (the level-complete panel's button, the last
+// level's Next) plays on at the selected mode's saved progress instead of doing nothing.
+class SceneHandlerMenuTest : public rwtest::HeadlessTest {};
+
+TEST_F(SceneHandlerMenuTest, AMainMenuWithoutContentPlaysTheSelectedModesLevel) {
+    for (int32_t i = 0; i < kAllScenesCount; ++i) {
+        const std::string name = kAllScenesNames[i];
+        if (name == "MainMenu") {
+            ASSERT_EQ(rw::SceneManager::Reserve(name), i);
+        } else {
+            ASSERT_EQ(rw::SceneManager::Register(name, [name](rw::Scene) { rw::GameObject::Create(name + "Root"); }), i);
+        }
+    }
+    GameData& data = DataBase<GameData>::Instance();
+    data.SelectedMode = GameModes::Challenge;
+    data.ActiveMode()->LevelsCompleted = 1;
+    SceneHandler::LoadNewScene(AllScenes::MainMenu);
+    EXPECT_EQ(GetActiveScene().name(), "GamePlay_Challenge_2");
+    EXPECT_TRUE(log.Contains(LogLevel::Info, "the main menu has no content yet"));
+    EXPECT_EQ(log.Count(LogLevel::Error), 0u);
 }
 
 } // namespace

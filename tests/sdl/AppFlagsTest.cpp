@@ -18,7 +18,10 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
+#include "engine/PlayerPrefs.h"
+#include "engine/Runtime.h"
 #include "engine/UntrustedInput.h"
 #include "sdl/GameProcess.h"
 
@@ -109,10 +112,18 @@ TEST_F(AppFlagsTest, NumbersOutsideTheirRangeAreRefusedWithTheNameAndTheRange) {
         {"--autoplay-seconds", "-5", "0.1 to 86400"},
         {"--autoplay-seconds", "0x10", "0.1 to 86400"},
         {"--autoplay-seconds", "1,5", "0.1 to 86400"},
+        {"--levels", "0", "1 to 1000"},
+        {"--levels", "1001", "1 to 1000"},
+        {"--levels", "-1", "1 to 1000"},
+        {"--levels", "99999999999", "1 to 1000"},
+        {"--levels", "1e2", "1 to 1000"},
+        {"--levels", "0x10", "1 to 1000"},
+        {"--levels", "", "1 to 1000"},
     };
     for (const Case& c : cases) {
         std::vector<std::string> args{"--data-dir", data, "--headless", c.flag, c.value};
         if (std::string(c.flag) != "--frames") args.insert(args.end(), {"--frames", "1"});
+        if (std::string(c.flag) == "--levels") args.push_back("--autoplay");
         ExpectRefused(args, {c.flag, c.range});
     }
 }
@@ -133,10 +144,93 @@ TEST_F(AppFlagsTest, NumbersAtTheEndsOfTheirRangeAreTakenAsWritten) {
         EXPECT_EQ(r.code, 0) << Describe(args, r);
     }
     // A leading zero is decimal, not octal.
-    const std::vector<std::string> args{"--data-dir", data, "--headless", "--frames", "010"};
+    const std::vector<std::string> args{"--data-dir", data, "--headless", "--frames", "010", "--logs"};
     Result r = RunGame(args);
     EXPECT_EQ(r.code, 0) << Describe(args, r);
     EXPECT_NE(r.output.find("ran 10 frames"), std::string::npos) << Describe(args, r);
+}
+
+// The save record in a data directory's preference store, read and written through
+// the engine's own store (the file carries a checksum over its values).
+std::string StoredText(const std::string& dataDir) {
+    rw::RuntimeOptions options;
+    options.dataDir = dataDir;
+    rw::Runtime runtime(options);
+    return rw::PlayerPrefs::GetString("GameData_PrefsKey");
+}
+
+nlohmann::json StoredGameData(const std::string& dataDir) {
+    return nlohmann::json::parse(StoredText(dataDir), nullptr, false);
+}
+
+void StoreGameData(const std::string& dataDir, const std::string& text) {
+    rw::RuntimeOptions options;
+    options.dataDir = dataDir;
+    rw::Runtime runtime(options);
+    rw::PlayerPrefs::SetString("GameData_PrefsKey", text);
+}  // written out as the runtime ends
+
+TEST_F(AppFlagsTest, ModeAndLevelFlagsAreCheckedByName) {
+    struct Case {
+        std::vector<std::string> args;
+        const char* says;
+    };
+    const Case cases[] = {
+        {{"--mode", "steam"}, "--mode"},  // locked modes are not offered
+        {{"--mode", "Career"}, "--mode"},
+        {{"--mode", ""}, "--mode"},
+        {{"--mode", "career\n"}, "--mode"},
+        {{"--levels", "3"}, "--levels"},  // the bot's, so only with it
+        {{"--autoplay-double"}, "--autoplay-double"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args{"--data-dir", data, "--headless", "--frames", "1"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        ExpectRefused(args, {c.says});
+    }
+}
+
+TEST_F(AppFlagsTest, ModeIsSelectedAndSavedAsTheMenuWould) {
+    // A command line refused for another flag changes nothing.
+    ExpectRefused({"--data-dir", data, "--headless", "--frames", "1", "--mode", "challenge", "--scene", "Nowhere"},
+                  {"--scene"});
+    EXPECT_EQ(StoredText(data), "") << "the refused run saved a record";
+    for (const auto& [mode, number] : {std::pair{"challenge", 1}, std::pair{"career", 0}}) {
+        const std::vector<std::string> args{"--data-dir", data, "--headless", "--frames", "2", "--scene", "Empty", "--mode", mode};
+        Result r = RunGame(args);
+        ASSERT_EQ(r.code, 0) << Describe(args, r);
+        const nlohmann::json stored = StoredGameData(data);
+        ASSERT_TRUE(stored.is_object()) << Describe(args, r);
+        EXPECT_EQ(stored["SelectedMode"], number) << mode;
+        EXPECT_EQ(stored["ActiveMode"]["ModeType"], number) << mode;
+    }
+}
+
+TEST_F(AppFlagsTest, AnOddSaveRecordStillStartsTheSelectedModesScene) {
+    struct Case {
+        const char* record;
+        const char* scene;  // the scene it starts
+    };
+    const Case cases[] = {
+        {R"({"SelectedMode":0,"m_Modes":[{"ModeType":0,"MaxLevels":3,"MaxTasks":5,"LevelsCompleted":99,"TasksCompleted":-4}]})",
+         "GamePlay_Career_3"},
+        {R"({"SelectedMode":1,"m_Modes":[{"ModeType":1,"MaxLevels":3,"MaxTasks":0,"LevelsCompleted":-7}]})",
+         "GamePlay_Challenge_1"},
+        {R"({"SelectedMode":1,"m_Modes":[]})", "GamePlay_Challenge_1"},  // the selected mode is missing
+        {R"({"SelectedMode":9})", "GamePlay_Career_1"},                   // refused: the default mode
+        {"not a record", "GamePlay_Career_1"},
+    };
+    for (const Case& c : cases) {
+        fs::remove_all(data);
+        StoreGameData(data, c.record);
+        ASSERT_EQ(StoredText(data), c.record) << "the record is in place";
+        const std::vector<std::string> args{"--data-dir", data, "--headless", "--frames", "3", "--logs"};
+        Result r = RunGame(args);
+        EXPECT_EQ(r.code, 0) << c.record << ": " << Describe(args, r);
+        if (r.output.find("has no content yet; starting the Sandbox") != std::string::npos) continue;  // no scenes yet
+        EXPECT_NE(r.output.find(std::string("ran 3 frames of \"") + c.scene + "\""), std::string::npos)
+            << c.record << ": " << Describe(args, r);
+    }
 }
 
 TEST_F(AppFlagsTest, TextThatIsNotUtf8IsRefusedInOneValidLine) {

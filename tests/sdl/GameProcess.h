@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <map>
@@ -30,6 +31,7 @@ inline fs::path Executable() {
 struct Result {
     int code = -1;  // exit code; -1 when killed by a signal or by the time limit
     bool timedOut = false;
+    bool killed = false;  // killed on purpose (killAfter) before it ended
     std::string output;  // stdout and stderr together
 };
 
@@ -37,7 +39,10 @@ struct Result {
 using Env = std::map<std::string, std::string>;
 inline constexpr const char* kUnset = "\x01unset";
 
-inline Result RunGame(const std::vector<std::string>& args, const Env& env = {}) {
+// killAfter > 0: the run is killed with SIGKILL that long after it starts (a crash or
+// a power cut at that moment), unless it ended before.
+inline Result RunGame(const std::vector<std::string>& args, const Env& env = {},
+                      std::chrono::milliseconds killAfter = std::chrono::milliseconds(0)) {
     Result r;
     std::vector<std::string> envText;
     for (char** e = environ; *e; ++e) {
@@ -74,15 +79,25 @@ inline Result RunGame(const std::vector<std::string>& args, const Env& env = {})
         return r;
     }
     // A run that hangs is a failure of its own, not a stuck test.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    const auto start = std::chrono::steady_clock::now();
+    const auto deadline = start + std::chrono::seconds(30);
+    const bool willKill = killAfter.count() > 0;
     char buf[4096];
     for (;;) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-        if (left.count() <= 0) {
+        const auto now = std::chrono::steady_clock::now();
+        if (willKill && !r.killed && now >= start + killAfter) {
+            r.killed = true;
+            ::kill(pid, SIGKILL);  // the pipe then closes and the loop ends
+        }
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now);
+        if (willKill && !r.killed)
+            left = std::min(left, std::chrono::duration_cast<std::chrono::milliseconds>(start + killAfter - now));
+        if (left.count() <= 0 && now >= deadline) {
             r.timedOut = true;
             ::kill(pid, SIGKILL);
             break;
         }
+        if (left.count() <= 0) continue;
         pollfd p{fds[0], POLLIN, 0};
         if (::poll(&p, 1, static_cast<int>(left.count())) <= 0) continue;
         const ssize_t n = ::read(fds[0], buf, sizeof buf);
@@ -92,7 +107,10 @@ inline Result RunGame(const std::vector<std::string>& args, const Env& env = {})
     ::close(fds[0]);
     int status = 0;
     ::waitpid(pid, &status, 0);
-    if (!r.timedOut && WIFEXITED(status)) r.code = WEXITSTATUS(status);
+    if (!r.timedOut && WIFEXITED(status)) {
+        r.code = WEXITSTATUS(status);
+        r.killed = false;  // it ended on its own first
+    }
     return r;
 }
 

@@ -45,9 +45,15 @@ void FirstPersonController::Awake() {
         playerCamera = eye->AddComponent<Camera>();
     }
     if (GameObject* fx = confetti.Get()) fx->SetActive(false);
+    TakeLookFromTransforms();
+}
 
+void FirstPersonController::OnEnable() { TakeLookFromTransforms(); }
+
+void FirstPersonController::TakeLookFromTransforms() {
     m_yaw = Signed(transform()->eulerAngles().y);
-    m_pitch = std::clamp(Signed(playerCamera->transform()->localEulerAngles().x), minPitch, maxPitch);
+    if (playerCamera)
+        m_pitch = std::clamp(Signed(playerCamera->transform()->localEulerAngles().x), minPitch, maxPitch);
 }
 
 void FirstPersonController::SetLookAngles(float yaw, float pitch) {

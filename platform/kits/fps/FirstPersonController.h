@@ -18,7 +18,9 @@
 //   radius 0.4, centre at half height). playerCamera, when none, becomes the first
 //   Camera below the object, else a new child "PlayerCamera" at eyeHeight tagged
 //   "MainCamera". confetti, when set, is deactivated. Yaw and pitch start from the
-//   body's and the camera's current rotations.
+//   body's and the camera's current rotations, and are taken from them again on every
+//   OnEnable (a spawn point turns the player by disabling the controller, setting
+//   the rotations and enabling it again).
 // - Update, in order:
 //   1. Run wish: isWalking = not (runButton held); without a runButton isWalking is
 //      true. IsRunning() is !isWalking && canRun; SetWalking sets both flags (until
@@ -107,9 +109,11 @@ public:
     CharacterController* characterController() const { return m_body.Get(); }
 
     void Awake() override;
+    void OnEnable() override;
     void Update() override;
 
 private:
+    void TakeLookFromTransforms();
     void Look();
     void Move(float dt);
     void Steps(float dt);

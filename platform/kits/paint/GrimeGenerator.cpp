@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "kits/paint/RowWorkers.h"
+
 namespace rw::paint {
 
 namespace {
@@ -26,24 +28,47 @@ inline float Lattice(int x, int y, int z, uint32_t seed) {
 
 inline float Fade(float t) { return t * t * (3.0f - 2.0f * t); }
 
+// The eight lattice values of the cell a point last fell in. Neighbouring texels
+// mostly fall in the same cell, and the lattice is a pure function of the cell, so
+// reusing the values changes nothing but the time.
+struct Cell {
+    int x = 0, y = 0, z = 0;
+    bool valid = false;
+    float c[8] = {};
+};
+
+// floor() for the lattice: exactly std::floor's value wherever it fits an int (which
+// the cast below needs anyway), without a library call on the baseline instruction set.
+inline int FloorInt(float v) {
+    const int i = static_cast<int>(v);
+    return v < static_cast<float>(i) ? i - 1 : i;
+}
+
 // Value noise in 0..1.
-float Noise(glm::vec3 p, uint32_t seed) {
-    const glm::vec3 f = glm::floor(p);
-    const int x = static_cast<int>(f.x), y = static_cast<int>(f.y), z = static_cast<int>(f.z);
+inline float Noise(glm::vec3 p, uint32_t seed, Cell& cell) {
+    const int x = FloorInt(p.x), y = FloorInt(p.y), z = FloorInt(p.z);
+    const glm::vec3 f(static_cast<float>(x), static_cast<float>(y), static_cast<float>(z));
+    if (!cell.valid || cell.x != x || cell.y != y || cell.z != z) {
+        cell = {x, y, z, true,
+                {Lattice(x, y, z, seed), Lattice(x + 1, y, z, seed), Lattice(x, y + 1, z, seed),
+                 Lattice(x + 1, y + 1, z, seed), Lattice(x, y, z + 1, seed), Lattice(x + 1, y, z + 1, seed),
+                 Lattice(x, y + 1, z + 1, seed), Lattice(x + 1, y + 1, z + 1, seed)}};
+    }
     const float u = Fade(p.x - f.x), v = Fade(p.y - f.y), w = Fade(p.z - f.z);
     auto lerp = [](float a, float b, float t) { return a + (b - a) * t; };
-    const float x00 = lerp(Lattice(x, y, z, seed), Lattice(x + 1, y, z, seed), u);
-    const float x10 = lerp(Lattice(x, y + 1, z, seed), Lattice(x + 1, y + 1, z, seed), u);
-    const float x01 = lerp(Lattice(x, y, z + 1, seed), Lattice(x + 1, y, z + 1, seed), u);
-    const float x11 = lerp(Lattice(x, y + 1, z + 1, seed), Lattice(x + 1, y + 1, z + 1, seed), u);
+    const float* c = cell.c;
+    const float x00 = lerp(c[0], c[1], u);
+    const float x10 = lerp(c[2], c[3], u);
+    const float x01 = lerp(c[4], c[5], u);
+    const float x11 = lerp(c[6], c[7], u);
     return lerp(lerp(x00, x10, v), lerp(x01, x11, v), w);
 }
 
-// Fractal sum normalised to about 0..1 (mean 0.5).
-float Fbm(glm::vec3 p, int octaves, uint32_t seed) {
+// Fractal sum normalised to about 0..1 (mean 0.5); `cells` holds one cell per octave.
+float Fbm(glm::vec3 p, int octaves, uint32_t seed, Cell* cells) {
     float sum = 0.0f, amp = 0.5f, norm = 0.0f;
     for (int i = 0; i < octaves; ++i) {
-        sum += amp * Noise(p, seed + static_cast<uint32_t>(i) * 101u);
+        sum += amp * Noise(p, seed + static_cast<uint32_t>(i) * 101u, cells[i]);
         norm += amp;
         amp *= 0.5f;
         p = p * 2.03f + glm::vec3(17.1f, 5.3f, 9.7f);
@@ -68,6 +93,12 @@ struct Stream {
 struct Splash {
     glm::vec3 center;
     float radius;
+    float reach2;  // (1.5 radius)^2
+};
+
+// One worker's memo of lattice cells: per fractal, per octave.
+struct Cells {
+    Cell base[4], streak[2], detail[2];
 };
 
 } // namespace
@@ -75,24 +106,45 @@ struct Splash {
 void GenerateGrime(const SurfaceMap& map, const std::vector<glm::vec3>& normals, const GrimeSettings& s,
                    Texture2D& mask) {
     std::vector<Color32>& px = mask.MutablePixels();
-    std::fill(px.begin(), px.end(), Color32{0, 0, 0, 0});
     const int w = map.width(), h = map.height();
     if (map.empty() || mask.width() != w || mask.height() != h) {
+        std::fill(px.begin(), px.end(), Color32{0, 0, 0, 0});
         mask.MarkDirty({0, 0, mask.width(), mask.height()});
         mask.Apply();
         return;
     }
+    GenerateGrimePixels(map, normals, s, px);
+    mask.MarkDirty({0, 0, w, h});
+    mask.Apply();
+}
+
+void GenerateGrimePixels(const SurfaceMap& map, const std::vector<glm::vec3>& normals, const GrimeSettings& s,
+                         std::vector<Color32>& px) {
+    const int w = map.width(), h = map.height();
+    px.assign(static_cast<size_t>(w) * h, Color32{0, 0, 0, 0});
+    if (map.empty()) return;
     const bool haveNormals = normals.size() == static_cast<size_t>(w) * h;
 
-    // Bounds of the points, for the height rules and splash placement.
+    // Bounds of the points, for the height rules and splash placement (min and max
+    // are exact, so the order the rows are met in does not matter).
+    std::vector<glm::vec3> los(static_cast<size_t>(RowWorkers::Threads()), glm::vec3(1e30f));
+    std::vector<glm::vec3> his(los.size(), glm::vec3(-1e30f));
+    RowWorkers::Run(h, [&](int y0, int y1, int worker) {
+        glm::vec3& lo = los[static_cast<size_t>(worker)];
+        glm::vec3& hi = his[static_cast<size_t>(worker)];
+        for (int y = y0; y < y1; ++y)
+            for (int x = 0; x < w; ++x)
+                if (map.Covered(x, y)) {
+                    const glm::vec3 p = map.Position(x, y);
+                    lo = glm::min(lo, p);
+                    hi = glm::max(hi, p);
+                }
+    });
     glm::vec3 lo(1e30f), hi(-1e30f);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-            if (map.Covered(x, y)) {
-                const glm::vec3 p = map.Position(x, y);
-                lo = glm::min(lo, p);
-                hi = glm::max(hi, p);
-            }
+    for (size_t i = 0; i < los.size(); ++i) {
+        lo = glm::min(lo, los[i]);
+        hi = glm::max(hi, his[i]);
+    }
     const glm::vec3 size = glm::max(hi - lo, glm::vec3(1e-4f));
 
     Stream rng{s.seed * 2654435761u + 12345u};
@@ -101,7 +153,7 @@ void GenerateGrime(const SurfaceMap& map, const std::vector<glm::vec3>& normals,
         const glm::vec3 c{lo.x + size.x * rng.Next(), lo.y + size.y * 0.33f * rng.Next() * rng.Next(),
                           lo.z + size.z * rng.Next()};
         const float r = std::max(0.05f, s.featureSize * (0.35f + 0.8f * rng.Next()));
-        splashes.push_back({c, r});
+        splashes.push_back({c, r, (1.5f * r) * (1.5f * r)});
     }
 
     const float scale = 1.0f / std::max(s.featureSize, 1e-3f);
@@ -110,37 +162,48 @@ void GenerateGrime(const SurfaceMap& map, const std::vector<glm::vec3>& normals,
     // (the sum concentrates around 0.5 with a spread of about 0.12).
     const float cut = 0.5f + (0.5f - std::clamp(s.coverage, 0.0f, 1.0f)) * 0.5f;
 
-    for (int y = 0; y < h; ++y) {
-        for (int x = 0; x < w; ++x) {
-            if (!map.Covered(x, y)) continue;
-            const glm::vec3 p = map.Position(x, y);
-            const glm::vec3 n = haveNormals ? normals[static_cast<size_t>(y) * w + x] : glm::vec3(0.0f);
-            if (s.cleanUndersides && n.y < -0.6f) continue;
+    // Every texel depends only on its own point and normal and the values above, so
+    // the rows can be made in any order on any thread.
+    std::vector<Cells> memo(static_cast<size_t>(RowWorkers::Threads()));
+    RowWorkers::Run(h, [&](int y0, int y1, int worker) {
+        Cells& cells = memo[static_cast<size_t>(worker)];
+        for (int y = y0; y < y1; ++y) {
+            for (int x = 0; x < w; ++x) {
+                if (!map.Covered(x, y)) continue;
+                const glm::vec3 p = map.Position(x, y);
+                const glm::vec3 n = haveNormals ? normals[static_cast<size_t>(y) * w + x] : glm::vec3(0.0f);
+                if (s.cleanUndersides && n.y < -0.6f) continue;
 
-            const float height = (p.y - lo.y) / size.y;  // 0 bottom .. 1 top
-            const float base = Fbm(p * scale, 4, seedBase);
-            float dirt = Smoothstep(cut - 0.06f, cut + 0.06f, base + s.bottomBias * (0.5f - height));
+                const float height = (p.y - lo.y) / size.y;  // 0 bottom .. 1 top
+                const float base = Fbm(p * scale, 4, seedBase, cells.base);
+                float dirt = Smoothstep(cut - 0.06f, cut + 0.06f, base + s.bottomBias * (0.5f - height));
 
-            // Run-off: noise stretched along the vertical, strongest below the top.
-            const float streak = Fbm(glm::vec3(p.x * scale * 5.0f, p.y * scale * 0.35f, p.z * scale * 5.0f), 2, seedStreak);
-            dirt = std::max(dirt, Smoothstep(0.58f, 0.66f, streak) * s.streaks * Smoothstep(1.0f, 0.7f, height));
+                // Run-off: noise stretched along the vertical, strongest below the top.
+                const float streak = Fbm(glm::vec3(p.x * scale * 5.0f, p.y * scale * 0.35f, p.z * scale * 5.0f), 2,
+                                         seedStreak, cells.streak);
+                dirt = std::max(dirt, Smoothstep(0.58f, 0.66f, streak) * s.streaks * Smoothstep(1.0f, 0.7f, height));
 
-            for (const Splash& sp : splashes) {
-                const float d = glm::length(p - sp.center) / sp.radius + (base - 0.5f) * 0.9f;
-                if (d < 1.0f) dirt = std::max(dirt, Smoothstep(1.0f, 0.75f, d));
+                for (const Splash& sp : splashes) {
+                    // base is within 0..1, so d < 1 needs the point within 1.45 radii:
+                    // farther ones are skipped before the square root (a margin to 1.5
+                    // keeps rounding from ever deciding it).
+                    const glm::vec3 off = p - sp.center;
+                    if (glm::dot(off, off) > sp.reach2) continue;
+                    const float d = glm::length(off) / sp.radius + (base - 0.5f) * 0.9f;
+                    if (d < 1.0f) dirt = std::max(dirt, Smoothstep(1.0f, 0.75f, d));
+                }
+                if (n.y > 0.6f) dirt = std::min(1.0f, dirt + s.topDust * n.y);
+
+                if (dirt <= 0.0f) continue;
+                // Thick and thin patches inside the dirt, never below minDirt at full cover.
+                const float detail = Fbm(p * scale * 4.0f, 2, seedDetail, cells.detail);
+                const float amount =
+                    dirt * (s.minDirt + (1.0f - s.minDirt) * std::clamp(detail * 1.6f - 0.3f, 0.0f, 1.0f));
+                const auto v = static_cast<uint8_t>(std::clamp(std::lround(amount * 255.0f), 0L, 255L));
+                px[static_cast<size_t>(y) * w + x] = {v, v, v, v};
             }
-            if (n.y > 0.6f) dirt = std::min(1.0f, dirt + s.topDust * n.y);
-
-            if (dirt <= 0.0f) continue;
-            // Thick and thin patches inside the dirt, never below minDirt at full cover.
-            const float detail = Fbm(p * scale * 4.0f, 2, seedDetail);
-            const float amount = dirt * (s.minDirt + (1.0f - s.minDirt) * std::clamp(detail * 1.6f - 0.3f, 0.0f, 1.0f));
-            const auto v = static_cast<uint8_t>(std::clamp(std::lround(amount * 255.0f), 0L, 255L));
-            px[static_cast<size_t>(y) * w + x] = {v, v, v, v};
         }
-    }
-    mask.MarkDirty({0, 0, w, h});
-    mask.Apply();
+    });
 }
 
 } // namespace rw::paint

@@ -17,6 +17,9 @@
 //   no dirt: nobody can reach under a van to wash it.
 // - `coverage` is roughly the share of the reachable surface that starts dirty (at or
 //   above half strength); dirty areas hold between minDirt and 1.
+// - The rows are made on RowWorkers' threads (the caller's included), joined before
+//   it returns; the bytes are those of a serial run whatever the thread count.
+// - Main thread only (it uses the row workers).
 #pragma once
 
 #include <cstdint>
@@ -45,5 +48,10 @@ struct GrimeSettings {
 // rules). `mask` must be map.width() x map.height(); it is overwritten entirely.
 void GenerateGrime(const SurfaceMap& map, const std::vector<glm::vec3>& normals, const GrimeSettings& settings,
                    Texture2D& mask);
+
+// The same grime as plain pixels: `pixels` becomes map.width() x map.height() (empty
+// for an empty map), row-major.
+void GenerateGrimePixels(const SurfaceMap& map, const std::vector<glm::vec3>& normals, const GrimeSettings& settings,
+                         std::vector<Color32>& pixels);
 
 } // namespace rw::paint

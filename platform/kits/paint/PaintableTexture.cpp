@@ -6,6 +6,7 @@
 #include "engine/MeshRenderer.h"
 #include "engine/Runtime.h"
 #include "kits/paint/Paintable.h"
+#include "kits/paint/PreparedMaskCache.h"
 
 namespace rw::paint {
 
@@ -52,11 +53,21 @@ bool PaintableTexture::Prepare() {
     bool loaded = false;
     if (startingMask) loaded = m_target->Load(*startingMask);
     if (!loaded) {
-        std::vector<glm::vec3> normals;
-        BuildMap(&normals);
-        auto mask = std::make_shared<Texture2D>("grime", m_target->width(), m_target->height(), Color32{0, 0, 0, 0});
-        GenerateGrime(m_map, normals, grime, *mask);
-        m_target->Load(*mask);
+        const int w = m_target->width(), h = m_target->height();
+        // The same mesh, size and settings make the same grime: a scene loaded again
+        // copies it (and the map) from the cache.
+        const PreparedMaskKey key = PreparedMaskCache::KeyFor(*renderer->mesh, w, h, dilation, grime);
+        Texture2D mask("grime", w, h, Color32{0, 0, 0, 0});
+        if (PreparedMaskCache::Find(key, mask.MutablePixels(), &m_map)) {
+            mask.MarkDirty({0, 0, w, h});
+            mask.Apply();
+        } else {
+            std::vector<glm::vec3> normals;
+            BuildMap(&normals);
+            GenerateGrime(m_map, normals, grime, mask);
+            if (!m_map.empty()) PreparedMaskCache::Store(key, mask.Pixels(), m_map);
+        }
+        m_target->Load(mask);
     }
     renderer->material()->SetTexture(slot, m_target->view());
     return true;

@@ -17,7 +17,10 @@
 //   size), else grime generated from `grime` over the surface — and binds its view to
 //   the object's own material copy (MeshRenderer::material()) under `slot`. So the dirt
 //   shows from the start, also on objects that are never activated. Size, slot, grime
-//   and dilation are read once, when preparing. The object's MeshRenderer needs its
+//   and dilation are read once, when preparing. Generated grime and its surface map
+//   come from PreparedMaskCache when the same mesh content, size, dilation and grime
+//   were prepared before (copied: painting one object never touches another's mask),
+//   and are stored there after being made. The object's MeshRenderer needs its
 //   mesh (with UVs unique over the surface) by then; content enables "DECAL".
 // - Activate() builds the surface map (kept from preparing when possible) and makes
 //   the texture paintable and readable (activated()). Deactivate() drops the map and

@@ -29,6 +29,9 @@
 //   when more than 0.5 % of the covered texels overlap: give the mesh an atlas layout).
 // - Build returns false (logged) for a mesh without triangles or without one UV per
 //   vertex, or for a texture side outside 1..8192; the map is then empty.
+// - Build works in bands of rows on RowWorkers' threads (joined before it returns),
+//   each band meeting the triangles in mesh order: the same map, byte for byte,
+//   whatever the thread count. Main thread only; the map copies as a value.
 #pragma once
 
 #include <cstddef>

@@ -25,6 +25,8 @@
 #include "game/washing/ChannelCounter_Optimized.h"
 #include "game/washing/Paint3D_AlphaChannelCounter.h"
 #include "game/washing/Paint3D_HitParticleFade.h"
+#include "game/presentation/AudioClipSources.h"
+#include "game/presentation/AudioManager.h"
 #include "game/washing/Paint3D_ObjectToBeWashed.h"
 #include "game/washing/Paint3D_OurMainObjective.h"
 #include "game/washing/WashableLinks.h"
@@ -346,7 +348,13 @@ TEST_F(WashableTest, CleanObjectShinesOnceMovesToEnvironmentAndLosesItsMask) {
     Washable w = Counted(1000, 100.0f);
     auto* ui = GameObject::Create("UI")->AddComponent<RecordingUi>();
     w.obj->ShowAd = true;
-    w.obj->ObjectiveComplete = AudioClip::Create("ObjectiveComplete", 1, 48000, std::vector<float>(24000, 0.1f));
+    // The shine's sound goes through the game's audio manager and its clip bank.
+    runtime->BeginWakeBatch();
+    GameObject* audioGo = GameObject::Create("Audio");
+    auto* bank = audioGo->AddComponent<AudioClipSources>();
+    bank->ObjectiveComplete = AudioClip::Create("ObjectiveComplete", 1, 48000, std::vector<float>(24000, 0.1f));
+    auto* audio = audioGo->AddComponent<AudioManager>();
+    runtime->EndWakeBatch();
     // The mask the shine removes at its end.
     runtime->BeginWakeBatch();
     auto* mask = w.go->AddComponent<PaintableTexture>();
@@ -367,8 +375,8 @@ TEST_F(WashableTest, CleanObjectShinesOnceMovesToEnvironmentAndLosesItsMask) {
     ASSERT_TRUE(w.obj->isCleaned());
     EXPECT_FALSE(w.obj->IsInteractable);
     EXPECT_EQ(ui->calls, (std::vector<std::string>{"ad"}));
-    ASSERT_NE(w.obj->shineAudio.Get(), nullptr);
-    EXPECT_TRUE(w.obj->shineAudio->isPlaying());
+    ASSERT_NE(audio->SFXSource.Get(), nullptr);
+    EXPECT_TRUE(audio->SFXSource->isPlaying());
     EXPECT_TRUE(material->IsKeywordEnabled("EMISSION"));
     EXPECT_FALSE(material->IsKeywordEnabled("DECAL_EMISSION"));
     EXPECT_TRUE(material->IsKeywordEnabled("DECAL"));
@@ -454,8 +462,6 @@ TEST_F(WashableTest, BrushOpacityFollowsTheLatestParticlePressure) {
 TEST_F(WashableTest, AimAndSprayWashesBothObjectsAndCompletesTheLevelInOrder) {
     Washable a = Make({0, 0, 0}, 80.0f, 128);
     Washable b = Make({4, 0, 0}, 100.0f, 128);
-    a.obj->ObjectiveComplete = b.obj->ObjectiveComplete =
-        AudioClip::Create("ObjectiveComplete", 1, 48000, std::vector<float>(4800, 0.1f));
 
     // The water jet: a paint-hit particle effect with a brush whose strength follows it.
     GameObject* jet = GameObject::Create("Jet");

@@ -1,0 +1,42 @@
+// The development scenes that show a challenge place as the player first sees it.
+#include "content/ChallengePlaces.h"
+
+#include "engine/Camera.h"
+#include "engine/GameObject.h"
+#include "engine/Light.h"
+#include "engine/RenderSettings.h"
+#include "engine/Transform.h"
+
+namespace content {
+
+namespace {
+
+// The gameplay scenes' light, and an eye where the task's player stands.
+void Preview(const Place& place) {
+    rw::RenderSettings::SetAmbientLight({0.36f, 0.38f, 0.44f, 1.0f});
+    rw::GameObject* sunGo = rw::GameObject::Create("Sun");
+    sunGo->transform()->SetEulerAngles({50.0f, -30.0f, 0.0f});
+    auto* sun = sunGo->AddComponent<rw::Light>();
+    sun->type = rw::LightType::Directional;
+    sun->color = {1.0f, 0.96f, 0.9f, 1.0f};
+    sun->intensity = 0.9f;
+
+    const PlaceStart start = place.tasks.empty() ? PlaceStart{} : place.tasks.front().start;
+    rw::GameObject* eye = rw::GameObject::Create("Main Camera");
+    eye->SetTag("MainCamera");
+    eye->transform()->SetPosition(start.feet + glm::vec3(0.0f, 1.6f, 0.0f));
+    eye->transform()->SetEulerAngles({start.pitch, start.yaw, 0.0f});
+    auto* camera = eye->AddComponent<rw::Camera>();
+    camera->backgroundColor = place.sky;
+    camera->fieldOfView = 60.0f;
+    camera->nearClipPlane = 0.05f;
+    camera->farClipPlane = place.farClip;
+}
+
+} // namespace
+
+void BuildBusDepotPreview(rw::Scene) { Preview(BuildBusDepotPlace()); }
+void BuildHouseFrontPreview(rw::Scene) { Preview(BuildHouseFrontPlace()); }
+void BuildJettyPreview(rw::Scene) { Preview(BuildJettyPlace()); }
+
+} // namespace content

@@ -1,0 +1,12 @@
+// Level14Handler: completion opens the level-complete screen 1.5 s later.
+#include "game/gameplay/Level14Handler.h"
+
+#include "game/gameplay/UIManager.h"
+
+void Level14Handler::OnSceneLoad() {
+    LevelBase::OnSceneLoad();
+    m_LevelObjective->OnComplete.RemoveAllListeners();
+    m_LevelObjective->OnComplete.AddListener([] {
+        if (UIManager* ui = UIManager::Instance()) ui->OpenLevelComplete(1.5f);
+    });
+}

@@ -1,0 +1,26 @@
+// LevelReferences: moves the washed vehicle to its spot after cleaning.
+#include "game/gameplay/LevelReferences.h"
+
+#include "engine/Physics.h"
+#include "game/core/RuntimeScope.h"
+
+namespace {
+rw::Ref<LevelReferences> s_instance;
+bool s_resetHooked = false;
+} // namespace
+
+LevelReferences* LevelReferences::Instance() { return s_instance.Get(); }
+
+void LevelReferences::Awake() {
+    if (s_instance) return;
+    s_instance = this;
+    ForgetOnceWithRuntime(s_resetHooked, [] { s_instance.Reset(); });
+}
+
+void LevelReferences::SetVehiclePos() {
+    rw::Transform* van = WashableVan.Get();
+    rw::Transform* spot = NewPosAfterClean.Get();
+    if (!van || !spot) return;
+    van->SetPositionAndRotation(spot->position(), spot->rotation());
+    rw::Physics::SyncTransforms();
+}
