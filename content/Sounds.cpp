@@ -428,15 +428,29 @@ std::vector<float> MusicLoop(const int (&roots)[4], const int (&melody)[16], dou
         start = std::max(0.0, start);
         int from = FramesFor(start);
         int to = std::min(n, FramesFor(start + length));
-        double phase = 0.0;
+        // The phase turns by a fixed step a sample: rotate (cos, sin) instead of calling
+        // sin per harmonic (minutes of music would otherwise cost most of start-up),
+        // and get the harmonics by the recurrence sin(kp) = 2 cos(p) sin((k-1)p) - sin((k-2)p).
+        const double step = kTwoPi * freq / kRate;
+        const double stepCos = std::cos(step), stepSin = std::sin(step);
+        double c = stepCos, sn = stepSin;  // the phase after the first step, as before
+        const double decayPerSample = std::exp(-1.0 / (decay * kRate));
+        double fall = 1.0;  // exp(-(t - attack) / decay), kept by multiplying
         for (int i = from; i < to; ++i) {
             double t = TimeOf(i) - start;
-            double env = (t < attack ? t / attack : std::exp(-(t - attack) / decay)) *
-                         std::min(1.0, (length - t) / 0.05);
-            phase += kTwoPi * freq / kRate;
-            double v = 0.0;
-            for (int h = 1; h <= harmonics; ++h) v += std::sin(phase * h) / (h * h);
+            double env = (t < attack ? t / attack : fall) * std::min(1.0, (length - t) / 0.05);
+            if (t >= attack) fall *= decayPerSample;
+            double v = 0.0, prev = 0.0, cur = sn;
+            for (int h = 1; h <= harmonics; ++h) {
+                v += cur / (h * h);
+                const double next = 2.0 * c * cur - prev;
+                prev = cur;
+                cur = next;
+            }
             x[static_cast<std::size_t>(i)] += level * static_cast<float>(env * v);
+            const double nc = c * stepCos - sn * stepSin;
+            sn = sn * stepCos + c * stepSin;
+            c = nc;
         }
     };
     Noise noise(seed);
