@@ -1,5 +1,6 @@
 // The development scenes that show a challenge place as the player first sees it.
 #include "content/ChallengePlaces.h"
+#include "content/Props.h"
 
 #include "engine/Camera.h"
 #include "engine/GameObject.h"
@@ -14,12 +15,7 @@ namespace {
 // The gameplay scenes' light, and an eye where the task's player stands.
 void Preview(const Place& place) {
     rw::RenderSettings::SetAmbientLight({0.36f, 0.38f, 0.44f, 1.0f});
-    rw::GameObject* sunGo = rw::GameObject::Create("Sun");
-    sunGo->transform()->SetEulerAngles({50.0f, -30.0f, 0.0f});
-    auto* sun = sunGo->AddComponent<rw::Light>();
-    sun->type = rw::LightType::Directional;
-    sun->color = {1.0f, 0.96f, 0.9f, 1.0f};
-    sun->intensity = 0.9f;
+    Props::Sun();
 
     const PlaceStart start = place.tasks.empty() ? PlaceStart{} : place.tasks.front().start;
     rw::GameObject* eye = rw::GameObject::Create("Main Camera");

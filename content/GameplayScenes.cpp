@@ -118,12 +118,7 @@ void BuildGameplayScene(const char* sceneName, Place place, bool career, int lev
     rw::Runtime& runtime = rw::Runtime::Current();
     runtime.BeginWakeBatch();
     rw::RenderSettings::SetAmbientLight({0.36f, 0.38f, 0.44f, 1.0f});
-    GameObject* sunGo = GameObject::Create("Sun");
-    sunGo->transform()->SetEulerAngles({50.0f, -30.0f, 0.0f});
-    auto* sun = sunGo->AddComponent<rw::Light>();
-    sun->type = rw::LightType::Directional;
-    sun->color = {1.0f, 0.96f, 0.9f, 1.0f};
-    sun->intensity = 0.9f;
+    Props::Sun();
 
     const int washables = static_cast<int>(place.washables.size());
     if (place.tasks.empty()) {

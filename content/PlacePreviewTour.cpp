@@ -1,5 +1,6 @@
 // A place's development scene: the sun, the place and a camera touring the starts.
 #include "content/PlacePreviewTour.h"
+#include "content/Props.h"
 
 #include "engine/Camera.h"
 #include "engine/GameObject.h"
@@ -28,12 +29,7 @@ void PlacePreviewTour::Show(int index) {
 
 void BuildPlacePreview(Place (*build)()) {
     rw::RenderSettings::SetAmbientLight({0.36f, 0.38f, 0.44f, 1.0f});
-    rw::GameObject* sunGo = rw::GameObject::Create("Sun");
-    sunGo->transform()->SetEulerAngles({50.0f, -30.0f, 0.0f});
-    auto* sun = sunGo->AddComponent<rw::Light>();
-    sun->type = rw::LightType::Directional;
-    sun->color = {1.0f, 0.96f, 0.9f, 1.0f};
-    sun->intensity = 0.9f;
+    Props::Sun();
 
     const Place place = build();
     rw::GameObject* eye = rw::GameObject::Create("Main Camera");

@@ -1,6 +1,8 @@
 // Props shared between scenes.
 #include "content/Props.h"
 
+#include "engine/Light.h"
+
 #include <vector>
 
 #include <glm/gtc/matrix_transform.hpp>
@@ -77,6 +79,16 @@ Player FirstPersonPlayer(glm::vec3 feet, float pitch, glm::vec4 sky, float farCl
     p.camera->farClipPlane = farClip;
     p.controller = p.body->AddComponent<rw::fps::FirstPersonController>();
     return p;
+}
+
+rw::Light* Sun() {
+    rw::GameObject* go = rw::GameObject::Create("Sun");
+    go->transform()->SetEulerAngles({50.0f, -30.0f, 0.0f});
+    auto* sun = go->AddComponent<rw::Light>();
+    sun->type = rw::LightType::Directional;
+    sun->color = {1.0f, 0.96f, 0.9f, 1.0f};
+    sun->intensity = 0.9f;
+    return sun;
 }
 
 } // namespace content::Props

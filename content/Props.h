@@ -16,6 +16,7 @@
 
 #include "engine/Camera.h"
 #include "engine/GameObject.h"
+#include "engine/Light.h"
 #include "engine/Material.h"
 #include "engine/Mesh.h"
 #include "kits/fps/FirstPersonController.h"
@@ -43,5 +44,8 @@ struct Player {
     rw::fps::FirstPersonController* controller = nullptr;
 };
 Player FirstPersonPlayer(glm::vec3 feet, float pitch, glm::vec4 sky, float farClip);
+
+// "Sun": the warm directional light of the outdoor scenes, high in the south-west.
+rw::Light* Sun();
 
 } // namespace content::Props

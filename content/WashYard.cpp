@@ -173,12 +173,7 @@ void BuildWashYard(rw::Scene) {
     level->LendEveryGun();
 
     // --- Light --------------------------------------------------------------------
-    GameObject* sunGo = GameObject::Create("Sun");
-    sunGo->transform()->SetEulerAngles({50.0f, -30.0f, 0.0f});
-    auto* sun = sunGo->AddComponent<rw::Light>();
-    sun->type = rw::LightType::Directional;
-    sun->color = {1.0f, 0.96f, 0.9f, 1.0f};
-    sun->intensity = 0.9f;
+    Props::Sun();
 
     // --- Ground: a concrete driveway in a lawn, a hedge all round --------------------
     auto slabs = ProceduralTextures::Checker("Driveway Slabs", 256, 4, {186, 184, 178, 255}, {170, 168, 163, 255});
