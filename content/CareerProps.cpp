@@ -16,6 +16,7 @@
 #include "engine/MeshRenderer.h"
 #include "engine/ProceduralMesh.h"
 #include "engine/Transform.h"
+#include "kits/paint/RowWorkers.h"
 
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/quaternion.hpp>
@@ -426,12 +427,17 @@ Sculpted Sculpt::BuildUncached(float texelsPerMetre, int maxSize) const {
         const int x1 = std::min(out.maskWidth, static_cast<int>(std::ceil((c.at.x + c.size.x + bleed) * density)));
         const int y1 = std::min(out.maskHeight, static_cast<int>(std::ceil((c.at.y + c.size.y + bleed) * density)));
         const uint32_t seed = static_cast<uint32_t>(ci * 31 + 5);
-        for (int y = y0; y < y1; ++y)
-            for (int x = x0; x < x1; ++x) {
-                const float s = std::clamp((static_cast<float>(x) + 0.5f) / density - c.at.x, 0.0f, c.size.x);
-                const float t = std::clamp((static_cast<float>(y) + 0.5f) / density - c.at.y, 0.0f, c.size.y);
-                px[static_cast<size_t>(y) * out.maskWidth + x] = ToColor(Shade(c.look, s, t, seed));
-            }
+        if (y1 <= y0 || x1 <= x0) continue;
+        // Rows of one chart on the load-time workers; charts stay in order, so where
+        // two bleeds meet the later chart still wins, as in a serial pass.
+        rw::paint::RowWorkers::Run(y1 - y0, [&](int rowBegin, int rowEnd, int) {
+            for (int y = y0 + rowBegin; y < y0 + rowEnd; ++y)
+                for (int x = x0; x < x1; ++x) {
+                    const float s = std::clamp((static_cast<float>(x) + 0.5f) / density - c.at.x, 0.0f, c.size.x);
+                    const float t = std::clamp((static_cast<float>(y) + 0.5f) / density - c.at.y, 0.0f, c.size.y);
+                    px[static_cast<size_t>(y) * out.maskWidth + x] = ToColor(Shade(c.look, s, t, seed));
+                }
+        });
     }
     out.albedo->MarkDirty({0, 0, out.maskWidth, out.maskHeight});
     out.albedo->Apply();
