@@ -3,6 +3,7 @@
 // whole and exactly where the completions left it: never behind the last completion
 // the run reported, at most the one in flight ahead of it, and coins that match the
 // rewards and the guns bought. RW_KILL_RUNS sets how many kills (default 6).
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -78,11 +79,24 @@ TEST(KillDuringPlayTest, EveryRestartFindsTheLastCompletionSavedWhole) {
     int runs = 6;
     if (const char* n = std::getenv("RW_KILL_RUNS")) runs = std::max(1, std::atoi(n));
 
-    std::mt19937 pick(20261225);
-    std::uniform_int_distribution<int> delayMs(400, 8000);
-    int completed = 0;  // tasks done since the start, across wraps
     Saved before = Read(dir);
     ASSERT_TRUE(before.ok);
+    // One task played to the end first: how long a task takes on this build and
+    // machine (a sanitizer build is several times slower) sets the kill moments.
+    const auto t0 = std::chrono::steady_clock::now();
+    const auto first = rwtest::RunGame({"--headless", "--autoplay", "--mode", "career", "--levels", "1", "--data-dir",
+                                        dir.string(), "--seed", "99"});
+    const auto taskMs = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0);
+    ASSERT_EQ(first.code, 0) << first.output.substr(0, 4000);
+    int completed = 1;  // tasks done since the start, across wraps
+    before = Read(dir);
+    ASSERT_TRUE(before.ok);
+    ASSERT_EQ(before.progress, 1);
+
+    std::mt19937 pick(20261225);
+    // From early in the load to about three tasks in.
+    std::uniform_int_distribution<int> delayMs(static_cast<int>(taskMs.count() / 20) + 50,
+                                               static_cast<int>(taskMs.count() * 3) + 100);
     for (int run = 0; run < runs; ++run) {
         SCOPED_TRACE("run " + std::to_string(run));
         const auto r = rwtest::RunGame({"--headless", "--autoplay", "--mode", "career", "--levels", "30", "--data-dir",
@@ -107,7 +121,7 @@ TEST(KillDuringPlayTest, EveryRestartFindsTheLastCompletionSavedWhole) {
     }
     for (const auto& e : fs::directory_iterator(dir))
         EXPECT_EQ(e.path().filename().string().find("damaged"), std::string::npos) << e.path();
-    EXPECT_GT(completed, 0) << "the kills left the bot time to finish something";
+    EXPECT_GT(completed, 1) << "the kills left the bot time to finish something";
     std::cout << "kill test: " << runs << " kills, " << completed << " tasks completed between them\n";
     fs::remove_all(dir);
 }
