@@ -130,9 +130,13 @@ TEST_F(GameCanvasTest, LeavingButtonsPutTheLoadingScreenUpBeforeTheSceneChanges)
     Click("Hud/PauseButton");
     // The screen goes up before the manager is called (in play the load it asks for
     // is carried out at the frame's end, after the frame showing the screen is drawn).
+    // Held as in play: a build in progress defers the load it asks for, as a frame
+    // does (a load outside both would destroy the button inside its own click).
+    runtime->BeginWakeBatch();
     Click("Panels/PausePanel/Card/MainMenuBtn");
     EXPECT_TRUE(loading->activeSelf());
     EXPECT_FLOAT_EQ(rw::Time::timeScale(), 1.0f);
+    runtime->EndWakeBatch();
 }
 
 TEST_F(GameCanvasTest, TheDevScenesWasherCanvasKeepsItsWidgets) {

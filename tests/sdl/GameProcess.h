@@ -1,6 +1,6 @@
 // Runs the rinseworks executable built next to the tests as a child process: an
 // argument list (no shell), stdout and stderr captured together, and a time limit after
-// which a hung run is killed and reported as such.
+// which a hung run is killed and reported as such (30 s, stretched for sanitizer builds).
 #pragma once
 
 #include <fcntl.h>
@@ -27,6 +27,13 @@ inline fs::path Executable() {
     // tests/sdl_tests sits in <build>/tests; the game in <build>.
     return fs::canonical("/proc/self/exe").parent_path().parent_path() / "rinseworks";
 }
+
+// A sanitizer build of the game runs several times slower: time limits stretch with it.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr int kSlowdown = 8;
+#else
+inline constexpr int kSlowdown = 1;
+#endif
 
 struct Result {
     int code = -1;  // exit code; -1 when killed by a signal or by the time limit
@@ -80,7 +87,7 @@ inline Result RunGame(const std::vector<std::string>& args, const Env& env = {},
     }
     // A run that hangs is a failure of its own, not a stuck test.
     const auto start = std::chrono::steady_clock::now();
-    const auto deadline = start + std::chrono::seconds(30);
+    const auto deadline = start + std::chrono::seconds(30 * kSlowdown);
     const bool willKill = killAfter.count() > 0;
     char buf[4096];
     for (;;) {
