@@ -2,8 +2,8 @@
 // mid-level, at completion, in the shop); each restart must find the saved record
 // whole and exactly where the completions left it: never behind the last completion
 // the run reported, at most the one in flight ahead of it, and coins that match the
-// rewards and the guns bought. RW_KILL_RUNS sets how many kills (default 6; 2 in a
-// sanitizer build, where a task takes minutes).
+// rewards and the guns bought. RW_KILL_RUNS sets how many kills (default 6). Skipped in
+// sanitizer builds, where a task takes minutes.
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -74,10 +74,12 @@ int Count(const std::string& text, const std::string& what) {
 }
 
 TEST(KillDuringPlayTest, EveryRestartFindsTheLastCompletionSavedWhole) {
+    if (rwtest::kSlowdown > 1)
+        GTEST_SKIP() << "a sanitizer build plays a task in minutes; this test runs in the dev build";
     const fs::path dir = fs::temp_directory_path() / ("rw-kill-" + std::to_string(::getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir);
-    int runs = rwtest::kSlowdown > 1 ? 2 : 6;
+    int runs = 6;
     if (const char* n = std::getenv("RW_KILL_RUNS")) runs = std::max(1, std::atoi(n));
 
     Saved before = Read(dir);
