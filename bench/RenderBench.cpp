@@ -30,6 +30,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchScenes.h"
 #include "content/Scenes.h"
 #include "engine/Camera.h"
 #include "engine/GameObject.h"
@@ -238,15 +239,7 @@ int main(int argc, char** argv) {
         env.window->Swap();
     });
 
-    std::vector<std::string> scenes;
-    for (const std::string& name : asked) {
-        if (rw::SceneManager::HasBuilder(name)) {
-            scenes.push_back(name);
-            continue;
-        }
-        const bool reserved = rw::SceneManager::GetBuildIndexByName(name) >= 0;
-        std::printf("skipping %s: %s\n", name.c_str(), reserved ? "it has no content yet" : "no scene of that name");
-    }
+    const std::vector<std::string> scenes = bench::LoadableScenes(asked);
     if (scenes.empty() && !defaults) return 2;
     for (const int q : qualities) {
         if (scenes.empty()) break;

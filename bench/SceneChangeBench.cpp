@@ -31,6 +31,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchScenes.h"
 #include "content/Scenes.h"
 #include "engine/Log.h"
 #include "engine/Runtime.h"
@@ -153,15 +154,7 @@ int main(int argc, char** argv) {
     content::RegisterScenes();
     rw::paint::TextureReader::SetDeliveryFrames(0);  // as the windowed game: no waiting for the worker
 
-    std::vector<std::string> scenes;
-    for (const std::string& name : asked) {
-        if (rw::SceneManager::HasBuilder(name)) {
-            scenes.push_back(name);
-            continue;
-        }
-        const bool reserved = rw::SceneManager::GetBuildIndexByName(name) >= 0;
-        std::printf("skipping %s: %s\n", name.c_str(), reserved ? "it has no content yet" : "no scene of that name");
-    }
+    const std::vector<std::string> scenes = bench::LoadableScenes(asked);
     if (scenes.empty()) {
         std::printf("no scene to load\n");
         return defaults ? 0 : 2;

@@ -27,7 +27,6 @@
 #include "game/ads/AdsManager.h"
 #include "game/ads/AnalyticsManager.h"
 #include "game/ads/EventAnalyticsSetup.h"
-#include "game/ads/FetchAdsRemoteSettings.h"
 #include "game/ads/InternetPanelManager.h"
 #include "game/ads/NoInternetPanel.h"
 #include "kits/services/AdMediationService.h"

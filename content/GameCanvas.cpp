@@ -7,7 +7,6 @@
 
 #include "content/CanvasLabCycler.h"
 #include "content/GameCanvasParts.h"
-#include "content/PlayerInputLink.h"
 #include "content/ProceduralTextures.h"
 #include "content/WasherGuns.h"
 #include "engine/Camera.h"
@@ -202,7 +201,6 @@ GameCanvasObjects BuildGameCanvasObjects() {
     auto* ui = root->AddComponent<UIManager>();
     auto* shop = root->AddComponent<InGameShop>();
     auto* banner = root->AddComponent<GamePlayUIBanner>();
-    root->AddComponent<PlayerInputLink>()->ui = ui;
     ui->FastCanvas = fastCanvas;
     ui->ControlsRaycasting = controlsRaycaster;
     ui->BannerUI = banner;

@@ -12,7 +12,8 @@
 // - Root "GameCanvas": Canvas (1280 x 720 reference, match 0.5, sort order above the
 //   controls), GraphicRaycaster, UIManager with every widget field set (GameCamera is
 //   set by UIManager itself at Start), InGameShop (awake from the start, so it knows
-//   its gun before the panel opens), GamePlayUIBanner and PlayerInputLink.
+//   its gun before the panel opens), GamePlayUIBanner (UIManager hands the joystick and
+//   look field to the player at Start).
 // - Root "FastCanvas" (UIManager::FastCanvas): a canvas of its own under the panels
 //   whose GraphicRaycaster is UIManager::ControlsRaycasting, holding the washer's
 //   controls (BuildWasherControls) lifted clear of the banner. It is a root canvas

@@ -15,11 +15,7 @@ namespace {
 
 constexpr float kSmoothing = 0.1f;
 
-rw::Ref<FPSDisplay>& InstanceRef() {
-    static rw::Ref<FPSDisplay> instance;
-    return instance;
-}
-bool g_instanceHooked = false;
+RuntimeInstance<FPSDisplay> s_instance;
 
 // One value by a digit pattern: "0.0" gives one decimal, "0.##" up to two, "0." or
 // "0" none (halves round away from zero); no pattern gives the shortest exact text.
@@ -57,7 +53,7 @@ std::string FormatValue(double value, std::string_view pattern) {
 
 } // namespace
 
-FPSDisplay* FPSDisplay::Instance() { return InstanceRef().Get(); }
+FPSDisplay* FPSDisplay::Instance() { return s_instance.Get(); }
 
 std::string FPSDisplay::FormatReadout(std::string_view pattern, double milliseconds, double fps) {
     std::string out;
@@ -111,8 +107,7 @@ void FPSDisplay::Start() {
         rw::Object::Destroy(gameObject());
         return;
     }
-    InstanceRef() = rw::Ref<FPSDisplay>(this);
-    ForgetOnceWithRuntime(g_instanceHooked, [] { InstanceRef().Reset(); });
+    s_instance.Set(this);
     rw::Object::DontDestroyOnLoad(gameObject());
 }
 
@@ -129,5 +124,5 @@ void FPSDisplay::OnGUI() {
 }
 
 void FPSDisplay::OnDestroy() {
-    if (InstanceRef().Get() == this) InstanceRef().Reset();
+    if (s_instance.Get() == this) s_instance.Reset();
 }

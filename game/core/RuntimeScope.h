@@ -6,6 +6,7 @@
 #include <functional>
 #include <utility>
 
+#include "engine/Object.h"
 #include "engine/Runtime.h"
 
 inline void ForgetWithRuntime(std::function<void()> reset) {
@@ -25,3 +26,33 @@ inline void ForgetOnceWithRuntime(bool& hooked, std::function<void()> reset) {
         hooked = false;
     });
 }
+
+// The registered instance of a game singleton (`static T* Instance()`): a weak handle,
+// so a destroyed one tests as none, forgotten when the runtime shuts down (a handle
+// from an earlier runtime would resolve against the next one's objects).
+//
+//   namespace { RuntimeInstance<InGameShop> s_instance; }
+//   InGameShop* InGameShop::Instance() { return s_instance.Get(); }
+//   void InGameShop::Awake() { s_instance.Claim(this); }   // the first live one wins
+template <class T>
+class RuntimeInstance {
+public:
+    T* Get() const { return m_ref.Get(); }
+    explicit operator bool() const { return static_cast<bool>(m_ref); }
+    // Registers `instance` (replacing any other).
+    void Set(T* instance) {
+        m_ref = instance;
+        ForgetOnceWithRuntime(m_hooked, [this] { m_ref.Reset(); });
+    }
+    // Registers `candidate` unless a live instance is registered; true when it did.
+    bool Claim(T* candidate) {
+        if (m_ref) return false;
+        Set(candidate);
+        return true;
+    }
+    void Reset() { m_ref.Reset(); }
+
+private:
+    rw::Ref<T> m_ref;
+    bool m_hooked = false;
+};

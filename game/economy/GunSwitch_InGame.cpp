@@ -14,8 +14,7 @@
 #include "game/washing/WM_Spray.h"
 
 namespace {
-rw::Ref<GunSwitch_InGame> s_instance;
-bool s_resetHooked = false;
+RuntimeInstance<GunSwitch_InGame> s_instance;
 
 glm::quat AboutScreenAxis(float degrees) { return glm::angleAxis(glm::radians(degrees), glm::vec3(0.0f, 0.0f, 1.0f)); }
 } // namespace
@@ -23,9 +22,7 @@ glm::quat AboutScreenAxis(float degrees) { return glm::angleAxis(glm::radians(de
 GunSwitch_InGame* GunSwitch_InGame::Instance() { return s_instance.Get(); }
 
 void GunSwitch_InGame::Awake() {
-    if (s_instance) return;
-    s_instance = this;
-    ForgetOnceWithRuntime(s_resetHooked, [] { s_instance.Reset(); });
+    if (!s_instance.Claim(this)) return;
 }
 
 void GunSwitch_InGame::Start() { SetupGuns(); }

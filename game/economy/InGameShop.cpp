@@ -15,8 +15,7 @@
 
 namespace {
 
-rw::Ref<InGameShop> s_instance;
-bool s_resetHooked = false;
+RuntimeInstance<InGameShop> s_instance;
 
 void SetText(const rw::Ref<rw::Text>& label, const std::string& text) {
     if (rw::Text* t = label.Get()) t->text = text;
@@ -48,9 +47,7 @@ void CloseAndHideWarning(bool hideWarning) {
 InGameShop* InGameShop::Instance() { return s_instance.Get(); }
 
 void InGameShop::Awake() {
-    if (s_instance) return;
-    s_instance = this;
-    ForgetOnceWithRuntime(s_resetHooked, [] { s_instance.Reset(); });
+    if (!s_instance.Claim(this)) return;
 }
 
 InventoryData* InGameShop::RequiredGun() {

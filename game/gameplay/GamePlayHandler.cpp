@@ -24,8 +24,7 @@
 
 namespace {
 
-rw::Ref<GamePlayHandler> s_instance;
-bool s_resetHooked = false;
+RuntimeInstance<GamePlayHandler> s_instance;
 
 // The scene at fault: the object's own (while a scene loads, the active one may still
 // be the scene before it).
@@ -45,10 +44,7 @@ GamePlayHandler* GamePlayHandler::Instance() { return s_instance.Get(); }
 // =============================================================================
 
 void GamePlayHandler::Awake() {
-    if (!s_instance) {
-        s_instance = this;
-        ForgetOnceWithRuntime(s_resetHooked, [] { s_instance.Reset(); });
-    }
+    s_instance.Claim(this);
 
     // The engine has no object copy: the template object itself becomes the player
     // (the scene keeps it for this one purpose).

@@ -5,16 +5,13 @@
 #include "game/core/RuntimeScope.h"
 
 namespace {
-rw::Ref<LevelReferences> s_instance;
-bool s_resetHooked = false;
+RuntimeInstance<LevelReferences> s_instance;
 } // namespace
 
 LevelReferences* LevelReferences::Instance() { return s_instance.Get(); }
 
 void LevelReferences::Awake() {
-    if (s_instance) return;
-    s_instance = this;
-    ForgetOnceWithRuntime(s_resetHooked, [] { s_instance.Reset(); });
+    if (!s_instance.Claim(this)) return;
 }
 
 void LevelReferences::SetVehiclePos() {

@@ -26,8 +26,7 @@
 
 namespace {
 
-rw::Ref<UIManager> s_instance;
-bool s_resetHooked = false;
+RuntimeInstance<UIManager> s_instance;
 
 void SetText(const rw::Ref<rw::Text>& label, const std::string& text) {
     if (rw::Text* t = label.Get()) t->text = text;
@@ -68,8 +67,7 @@ void PlaySfx(std::shared_ptr<rw::AudioClip> AudioClipSources::*clip, float volum
 // =============================================================================
 
 void UIManager::Register(UIManager* manager) {
-    s_instance = manager;
-    ForgetOnceWithRuntime(s_resetHooked, [] { s_instance.Reset(); });
+    s_instance.Set(manager);
 }
 
 UIManager* UIManager::Instance() {

@@ -5,14 +5,11 @@
 #include "game/core/RuntimeScope.h"
 
 namespace {
-rw::Ref<AudioClipSources> s_instance;
-bool s_resetHooked = false;
+RuntimeInstance<AudioClipSources> s_instance;
 } // namespace
 
 AudioClipSources* AudioClipSources::Instance() { return s_instance.Get(); }
 
 void AudioClipSources::Instance(AudioClipSources* bank) {
-    s_instance = bank;
-    // A handle from an earlier runtime would resolve against the next one's objects.
-    ForgetOnceWithRuntime(s_resetHooked, [] { s_instance.Reset(); });
+    s_instance.Set(bank);
 }

@@ -11,8 +11,7 @@
 
 namespace {
 
-rw::Ref<AudioManager> s_instance;
-bool s_resetHooked = false;
+RuntimeInstance<AudioManager> s_instance;
 
 bool MusicIsOn() { return DataBase<GameData>::Instance().MusicOn; }
 
@@ -37,9 +36,7 @@ void AudioManager::Awake() {
         rw::Object::Destroy(gameObject());
         return;
     }
-    s_instance = this;
-    // A handle from an earlier runtime would resolve against the next one's objects.
-    ForgetOnceWithRuntime(s_resetHooked, [] { s_instance.Reset(); });
+    s_instance.Set(this);
     rw::Object::DontDestroyOnLoad(gameObject());
     MusicSource = MakeSource(transform(), "MusicSource", true);
     SFXSource = MakeSource(transform(), "SFXSource", false);

@@ -6,16 +6,13 @@
 #include "game/washing/WM_Spray.h"
 
 namespace {
-rw::Ref<SpraySwitching> s_instance;
-bool s_resetHooked = false;
+RuntimeInstance<SpraySwitching> s_instance;
 } // namespace
 
 SpraySwitching* SpraySwitching::Instance() { return s_instance.Get(); }
 
 void SpraySwitching::Awake() {
-    if (s_instance) return;
-    s_instance = this;
-    ForgetOnceWithRuntime(s_resetHooked, [] { s_instance.Reset(); });
+    if (!s_instance.Claim(this)) return;
 }
 
 WM_Spray* SpraySwitching::SelectedGun() const {
