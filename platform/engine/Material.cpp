@@ -11,7 +11,11 @@ glm::vec4 DefaultColor(std::string_view property) {
     if (property == "_DecalColor") return {0.36f, 0.27f, 0.17f, 1.0f};
     return {0, 0, 0, 0};
 }
-float DefaultFloat(std::string_view property) { return property == "_Glossiness" ? 0.2f : 0.0f; }
+float DefaultFloat(std::string_view property) {
+    if (property == "_Glossiness") return 0.2f;
+    if (property == "_Specular") return 1.0f;
+    return 0.0f;
+}
 } // namespace
 
 Material::Material(std::string name) : m_name(std::move(name)) {}
@@ -77,7 +81,8 @@ glm::vec2 Material::GetTextureScale(std::string_view property) const {
 
 bool Material::HasProperty(std::string_view property) const {
     static constexpr std::string_view known[] = {"_Color",     "_MainTex",   "_EmissionColor",     "_DecalMask",
-                                                 "_DecalTex",  "_DecalColor", "_DecalEmissionColor", "_Glossiness"};
+                                                 "_DecalTex",  "_DecalColor", "_DecalEmissionColor", "_Glossiness",
+                                                 "_Specular",  "_Reflectivity", "_WetMask"};
     if (std::find(std::begin(known), std::end(known), property) != std::end(known)) return true;
     return m_colors.count(property) || m_floats.count(property) || m_textures.count(property);
 }

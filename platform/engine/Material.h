@@ -22,6 +22,13 @@
 //   "_DecalEmissionColor" glow added where the mask is dirty under "DECAL_EMISSION"
 //   "_Glossiness"         0..1 (default 0.2): size and strength of the highlight;
 //                         dirt is matte.
+//   "_Specular"           0..1 (default 1): strength of the highlight on its own
+//                         (rubber low, chrome and glass high).
+//   "_Reflectivity"       0..1 (default 0): share of the sky reflected at grazing
+//                         angles (glass, chrome, water); wet patches add their own.
+//   "_WetMask"            wetness of a freshly washed surface: its RED is 1 just
+//                         washed .. 0 dry. Sampled with the mesh UVs like
+//                         "_DecalMask"; wet reads darker and glossier. Unset = dry.
 // Keywords: "EMISSION", "DECAL" (dirt blended over the base by mask alpha x dirt
 // alpha), "DECAL_EMISSION" (the dirt's glow, also without "DECAL"). DECAL without a
 // mask counts as clean. Keyword names are case-sensitive.

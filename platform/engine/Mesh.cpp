@@ -31,6 +31,16 @@ void Mesh::SetUVs(std::vector<glm::vec2> uv) {
     Touch();
 }
 
+void Mesh::SetUV2(std::vector<glm::vec2> uv2) {
+    m_uv2 = std::move(uv2);
+    Touch();
+}
+
+void Mesh::SetColors(std::vector<glm::vec4> colors) {
+    m_colors = std::move(colors);
+    Touch();
+}
+
 bool Mesh::SetTriangles(std::vector<uint32_t> triangles) {
     if (triangles.size() % 3 != 0) {
         Log::Error("Mesh \"" + m_name + "\": SetTriangles needs three indices per triangle, got " +
@@ -53,6 +63,8 @@ void Mesh::Clear() {
     m_vertices.clear();
     m_normals.clear();
     m_uv.clear();
+    m_uv2.clear();
+    m_colors.clear();
     m_triangles.clear();
     m_bounds = {};
     Touch();
@@ -98,6 +110,16 @@ bool Mesh::Validate() const {
     }
     if (!m_uv.empty() && m_uv.size() != m_vertices.size()) {
         Log::Warning("Mesh \"" + m_name + "\": " + std::to_string(m_uv.size()) + " UVs for " +
+                     std::to_string(m_vertices.size()) + " vertices");
+        ok = false;
+    }
+    if (!m_uv2.empty() && m_uv2.size() != m_vertices.size()) {
+        Log::Warning("Mesh \"" + m_name + "\": " + std::to_string(m_uv2.size()) + " second UVs for " +
+                     std::to_string(m_vertices.size()) + " vertices");
+        ok = false;
+    }
+    if (!m_colors.empty() && m_colors.size() != m_vertices.size()) {
+        Log::Warning("Mesh \"" + m_name + "\": " + std::to_string(m_colors.size()) + " colours for " +
                      std::to_string(m_vertices.size()) + " vertices");
         ok = false;
     }

@@ -8,6 +8,7 @@
 
 #include "engine/Log.h"
 #include "engine/Random.h"
+#include "engine/RenderSettings.h"
 #include "engine/Resources.h"
 #include "engine/Transform.h"
 
@@ -681,6 +682,9 @@ void Runtime::BuildScene(size_t pendingIndex) {
     outerBatch.swap(m_wakeBatch);
     ++m_wakeBatchDepth;
     m_buildingScene = raw;
+    // A scene that replaces the others starts from the default sky, fog and ambient
+    // light; one added on top (an interface) keeps the scene's.
+    if (load.mode == LoadSceneMode::Single) RenderSettings::ResetEnvironment();
     try {
         SceneManager::Builder builder = m_builders[static_cast<size_t>(buildIndex)].builder;
         if (builder) builder(Scene(raw->handle));
