@@ -327,15 +327,20 @@ TEST_F(DurableSave, EveryFailingCallIsReportedAndTheLastGoodValuesStillLoad) {
                     EXPECT_TRUE(ok) << "a short write is written on, not a failure";
                 }
                 if (!ok) {
+                    // Reported; the file on disk is still the last good one (or, when only
+                    // the flush after publishing failed, the new one), whole.
+                    const Values onDisk = Open(file);
+                    if (static_cast<size_t>(failAt) < publishAt) {
+                        EXPECT_EQ(onDisk, before);
+                    } else {
+                        EXPECT_TRUE(onDisk == before || onDisk == after);
+                    }
                     // The values stay in memory and the next write succeeds.
                     EXPECT_TRUE(store.IsDirty());
                     EXPECT_TRUE(store.Flush());
                 }
             }
-            const Values got = Open(file);
-            if (ok) EXPECT_EQ(got, after);
-            else if (static_cast<size_t>(failAt) < publishAt) EXPECT_EQ(Open(file.string() + ".bak"), before);
-            EXPECT_EQ(got, after);  // the retry above put the new values in place
+            EXPECT_EQ(Open(file), after);
             EXPECT_FALSE(AnySetAside(dir));
             for (const auto& e : fs::directory_iterator(dir))
                 EXPECT_EQ(e.path().filename().string().find(".tmp-"), std::string::npos) << e.path();
