@@ -13,6 +13,7 @@
 #include <glm/glm.hpp>
 
 #include "app/AutoplayView.h"
+#include "engine/PlayerPrefs.h"
 #include "engine/Camera.h"
 #include "engine/SceneManager.h"
 #include "engine/Collider.h"
@@ -662,6 +663,9 @@ bool Autoplay::State::LevelComplete(float real) {
                            : doubleTapAt < 0.0f           ? " (x2 not offered)"
                            : advertSeenAt >= doubleTapAt  ? " (x2 not granted by the advert)"
                                                           : " (x2 not granted: no advert came)";
+    // The line acknowledges the completion: it is on disk first (the save may still
+    // be on the store's I/O thread).
+    if (auto* store = rw::PreferenceStore::Current()) store->WaitForWrites();
     char line[320];
     std::snprintf(line, sizeof line, "level complete: %s, reward %d coins %d tickets%s, balances %d coins %d tickets",
                   levelName.c_str(), coinsReward, ticketsReward, doubling, data.TotalGameCoins, data.TravelTickets);

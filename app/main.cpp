@@ -249,6 +249,7 @@ int main(int argc, char** argv) {
 
     rw::RuntimeOptions ro;
     ro.dataDir = o.dataDir;
+    ro.backgroundPrefsWrites = true;  // a save never stalls a frame on the disk
     ro.seed = o.seed;
     if (o.memoryMB > 0) ro.device.memoryMB = o.memoryMB;
     if (!o.internet.empty()) ro.device.internetReachable = o.internet == "on";

@@ -83,6 +83,44 @@ void BM_ThousandSetIntThenFlushIfDirty(benchmark::State& state) {
 }
 BENCHMARK(BM_ThousandSetIntThenFlushIfDirty)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
+// What the frame pays for its end-of-frame save of a changed store: the whole durable
+// write on the main thread (first arg 0), or the snapshot handed to the store's I/O
+// thread (1; the write itself is waited for outside the timing, so each frame finds
+// the thread idle, as a game that saves at most a few times a second does). Second
+// arg: the game's own store (its three records, about 2 KiB) or 64 KiB of values.
+void BM_EndOfFrameSave(benchmark::State& state) {
+    const bool background = state.range(0) != 0;
+    ScratchDir scratch(background ? "frame-bg" : "frame-fg");
+    rw::PreferenceStore store(scratch.dir / "prefs.json");
+    store.SetBackgroundWrites(background);
+    if (state.range(1) != 0) {
+        FillLarge(store);
+    } else {
+        store.SetString("GameData", std::string(900, 'g'));
+        store.SetString("InventoryData", std::string(700, 'i'));
+        store.SetString("PrivacyPolicy", "1");
+    }
+    store.Flush();
+    int32_t tick = 0;
+    for (auto _ : state) {
+        store.SetInt("Tick", ++tick);
+        if (!store.FlushIfDirty()) state.SkipWithError("flush failed");
+        state.PauseTiming();
+        store.WaitForWrites();
+        state.ResumeTiming();
+    }
+    state.counters["writes"] = static_cast<double>(store.WriteCount());
+    state.SetLabel(std::string(background ? "I/O thread" : "main thread") +
+                   (state.range(1) != 0 ? ", 64 KiB" : ", game-sized"));
+}
+BENCHMARK(BM_EndOfFrameSave)
+    ->Args({0, 0})
+    ->Args({1, 0})
+    ->Args({0, 1})
+    ->Args({1, 1})
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime();
+
 } // namespace
 
 BENCHMARK_MAIN();

@@ -16,6 +16,26 @@
 namespace rw::DurableFile {
 namespace fs = std::filesystem;
 
+int FileCalls::MakeTemp(char* pathTemplate, int flags) { return ::mkostemp(pathTemplate, flags); }
+int FileCalls::Open(const char* path, int flags, mode_t mode) { return ::open(path, flags, mode); }
+ssize_t FileCalls::Write(int fd, const void* data, size_t size) { return ::write(fd, data, size); }
+ssize_t FileCalls::Read(int fd, void* data, size_t size) { return ::read(fd, data, size); }
+int FileCalls::Fsync(int fd) { return ::fsync(fd); }
+int FileCalls::Close(int fd) { return ::close(fd); }
+int FileCalls::Link(const char* from, const char* to) { return ::link(from, to); }
+int FileCalls::Rename(const char* from, const char* to) { return ::rename(from, to); }
+int FileCalls::Unlink(const char* path) { return ::unlink(path); }
+
+namespace {
+FileCalls g_systemCalls;
+FileCalls* g_calls = &g_systemCalls;
+} // namespace
+
+FileCalls& Calls() { return *g_calls; }
+
+ScopedCalls::ScopedCalls(FileCalls& calls) : m_previous(g_calls) { g_calls = &calls; }
+ScopedCalls::~ScopedCalls() { g_calls = m_previous; }
+
 namespace {
 
 std::string Quoted(const fs::path& p) { return untrusted::PathForLog(p); }
@@ -32,7 +52,7 @@ void SetError(std::string* error, std::string text) {
 
 bool WriteAll(int fd, std::string_view data) {
     while (!data.empty()) {
-        ssize_t n = ::write(fd, data.data(), data.size());
+        ssize_t n = Calls().Write(fd, data.data(), data.size());
         if (n < 0) {
             if (errno == EINTR) continue;
             return false;
@@ -44,35 +64,35 @@ bool WriteAll(int fd, std::string_view data) {
 
 // Flushes a directory entry table; filesystems that cannot (EINVAL) count as done.
 bool SyncDirectory(const fs::path& dir, std::string* error) {
-    int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    int fd = Calls().Open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
     if (fd < 0) {
         SetError(error, "cannot open the directory " + Quoted(dir) + " to flush it: " + SystemError(errno));
         return false;
     }
-    bool ok = ::fsync(fd) == 0 || errno == EINVAL;
+    bool ok = Calls().Fsync(fd) == 0 || errno == EINVAL;
     int err = errno;
-    ::close(fd);
+    Calls().Close(fd);
     if (!ok) SetError(error, "cannot flush the directory " + Quoted(dir) + ": " + SystemError(err));
     return ok;
 }
 
 // A flushed byte copy of `from` at `to` (for filesystems without hard links).
 bool CopyFlushed(const fs::path& from, const fs::path& to, std::string* error) {
-    int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+    int in = Calls().Open(from.c_str(), O_RDONLY | O_CLOEXEC, 0);
     if (in < 0) {
         SetError(error, "cannot read " + Quoted(from) + ": " + SystemError(errno));
         return false;
     }
-    int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    int out = Calls().Open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (out < 0) {
         SetError(error, "cannot create " + Quoted(to) + ": " + SystemError(errno));
-        ::close(in);
+        Calls().Close(in);
         return false;
     }
     char buffer[1 << 16];
     bool ok = true;
     for (;;) {
-        ssize_t n = ::read(in, buffer, sizeof buffer);
+        ssize_t n = Calls().Read(in, buffer, sizeof buffer);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0 || (n > 0 && !WriteAll(out, std::string_view(buffer, static_cast<size_t>(n))))) {
             ok = false;
@@ -80,13 +100,13 @@ bool CopyFlushed(const fs::path& from, const fs::path& to, std::string* error) {
         }
         if (n == 0) break;
     }
-    if (ok && ::fsync(out) != 0) ok = false;
+    if (ok && Calls().Fsync(out) != 0) ok = false;
     int err = errno;
-    if (::close(out) != 0 && ok) {
+    if (Calls().Close(out) != 0 && ok) {
         ok = false;
         err = errno;
     }
-    ::close(in);
+    Calls().Close(in);
     if (!ok) SetError(error, "cannot copy " + Quoted(from) + " to " + Quoted(to) + ": " + SystemError(err));
     return ok;
 }
@@ -94,21 +114,21 @@ bool CopyFlushed(const fs::path& from, const fs::path& to, std::string* error) {
 // Puts the current `file` in place as `backup` without ever exposing a partial backup.
 bool KeepBackup(const fs::path& file, const fs::path& backup, std::string* error) {
     const fs::path staging = backup.string() + std::string(kLinkSuffix);
-    ::unlink(staging.c_str());  // a leftover of an interrupted earlier write
-    if (::link(file.c_str(), staging.c_str()) != 0) {
+    Calls().Unlink(staging.c_str());  // a leftover of an interrupted earlier write
+    if (Calls().Link(file.c_str(), staging.c_str()) != 0) {
         int err = errno;
         if (err != EPERM && err != EXDEV && err != EMLINK && err != EOPNOTSUPP && err != ENOSYS) {
             SetError(error, "cannot link " + Quoted(file) + " as " + Quoted(staging) + ": " + SystemError(err));
             return false;
         }
         if (!CopyFlushed(file, staging, error)) {
-            ::unlink(staging.c_str());
+            Calls().Unlink(staging.c_str());
             return false;
         }
     }
-    if (::rename(staging.c_str(), backup.c_str()) != 0) {
+    if (Calls().Rename(staging.c_str(), backup.c_str()) != 0) {
         SetError(error, "cannot rename " + Quoted(staging) + " to " + Quoted(backup) + ": " + SystemError(errno));
-        ::unlink(staging.c_str());
+        Calls().Unlink(staging.c_str());
         return false;
     }
     return true;
@@ -132,29 +152,29 @@ bool Replace(const fs::path& file, std::string_view contents, const fs::path& ba
     }
 
     std::string tmpName = file.string() + std::string(kTempInfix) + std::string(kTempPattern);
-    int fd = ::mkostemp(tmpName.data(), O_CLOEXEC);
+    int fd = Calls().MakeTemp(tmpName.data(), O_CLOEXEC);
     if (fd < 0) {
         SetError(error, "cannot create a temporary file next to " + Quoted(file) + ": " + SystemError(errno));
         return false;
     }
     const fs::path tmp = tmpName;
     auto fail = [&](std::string text) {
-        ::unlink(tmp.c_str());
+        Calls().Unlink(tmp.c_str());
         SetError(error, std::move(text));
         return false;
     };
 
     if (!WriteAll(fd, contents)) {
         int err = errno;
-        ::close(fd);
+        Calls().Close(fd);
         return fail("cannot write " + Quoted(tmp) + ": " + SystemError(err));
     }
-    if (::fsync(fd) != 0) {
+    if (Calls().Fsync(fd) != 0) {
         int err = errno;
-        ::close(fd);
+        Calls().Close(fd);
         return fail("cannot flush " + Quoted(tmp) + " to disk: " + SystemError(err));
     }
-    if (::close(fd) != 0) return fail("cannot close " + Quoted(tmp) + ": " + SystemError(errno));
+    if (Calls().Close(fd) != 0) return fail("cannot close " + Quoted(tmp) + ": " + SystemError(errno));
 
     struct stat st {};
     if (!backup.empty() && ::lstat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
@@ -164,7 +184,7 @@ bool Replace(const fs::path& file, std::string_view contents, const fs::path& ba
                          "); writing the new file anyway.");
     }
 
-    if (::rename(tmp.c_str(), file.c_str()) != 0)
+    if (Calls().Rename(tmp.c_str(), file.c_str()) != 0)
         return fail("cannot rename " + Quoted(tmp) + " to " + Quoted(file) + ": " + SystemError(errno));
     return SyncDirectory(dir, error);
 }
@@ -184,7 +204,7 @@ std::optional<fs::path> MoveAside(const fs::path& file, std::string_view suffix,
             // No exclusive rename on this filesystem: check first, then rename.
             std::error_code ec;
             if (fs::exists(fs::symlink_status(target, ec))) continue;
-            if (::rename(file.c_str(), target.c_str()) == 0) return target;
+            if (Calls().Rename(file.c_str(), target.c_str()) == 0) return target;
             err = errno;
         }
         SetError(error, "cannot rename " + Quoted(file) + " to " + Quoted(target) + ": " + SystemError(err));
@@ -235,7 +255,7 @@ int RemoveLeftovers(const fs::path& file, const fs::path& backup) {
     }
     int removed = 0;
     for (const fs::path& p : doomed)
-        if (::unlink(p.c_str()) == 0) ++removed;
+        if (Calls().Unlink(p.c_str()) == 0) ++removed;
     if (removed > 0) {
         SyncDirectory(dir, nullptr);
         Log::Info("Removed " + std::to_string(removed) + " temporary file(s) left by interrupted writes of " +

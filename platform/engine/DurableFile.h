@@ -27,6 +27,11 @@
 //   anything else) and returns how many it removed. Call it before the first write of a
 //   file that only one process writes: a temporary of a write in flight looks the same.
 // - Blocking system calls on the caller's thread; no exceptions.
+// - Every open, write, read, flush, close, link, rename and unlink these functions make
+//   goes through Calls(): the system's by default. Tests install their own with
+//   ScopedCalls to record a write's calls (and rebuild what a crash after any of them
+//   would leave) or to fail any one of them. A call reports failure as the system
+//   does: -1 with errno set.
 #pragma once
 
 #include <filesystem>
@@ -34,7 +39,38 @@
 #include <string>
 #include <string_view>
 
+#include <sys/types.h>
+
 namespace rw::DurableFile {
+
+class FileCalls {
+public:
+    virtual ~FileCalls() = default;
+    // mkostemp: fills in the template's trailing XXXXXX.
+    virtual int MakeTemp(char* pathTemplate, int flags);
+    virtual int Open(const char* path, int flags, mode_t mode);
+    virtual ssize_t Write(int fd, const void* data, size_t size);
+    virtual ssize_t Read(int fd, void* data, size_t size);
+    virtual int Fsync(int fd);
+    virtual int Close(int fd);
+    virtual int Link(const char* from, const char* to);
+    virtual int Rename(const char* from, const char* to);
+    virtual int Unlink(const char* path);
+};
+
+FileCalls& Calls();
+
+// Puts `calls` in place of the current ones until destroyed (main thread; nests).
+class ScopedCalls {
+public:
+    explicit ScopedCalls(FileCalls& calls);
+    ~ScopedCalls();
+    ScopedCalls(const ScopedCalls&) = delete;
+    ScopedCalls& operator=(const ScopedCalls&) = delete;
+
+private:
+    FileCalls* m_previous;
+};
 
 bool Replace(const std::filesystem::path& file, std::string_view contents,
              const std::filesystem::path& backup, std::string* error);

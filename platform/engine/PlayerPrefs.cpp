@@ -10,6 +10,7 @@
 #include <cstring>
 #include <limits>
 #include <sys/stat.h>
+#include <thread>
 
 #include <nlohmann/json.hpp>
 
@@ -319,6 +320,7 @@ PreferenceStore::PreferenceStore(fs::path file, Seams seams) : m_seams(std::move
 }
 
 PreferenceStore::~PreferenceStore() {
+    SetBackgroundWrites(false);  // waits for the last background write
     // The exit write always tries, whatever the retry delay.
     if (!m_file.empty() && m_dirty && !Write()) {
         Log::Error("Exiting with preference changes that were not saved to " + Quoted(m_file) + ": " +
@@ -449,6 +451,17 @@ bool PreferenceStore::Write() {
         m_dirty = false;
         return true;
     }
+    WaitForWrites();  // never two writers of one file
+    std::string text;
+    fs::path backup;
+    if (auto decided = PrepareWrite(text, backup)) return *decided;
+    std::string error;
+    if (!DurableFile::Replace(m_file, text, backup, &error)) return WriteFailed(error);
+    m_dirty = false;
+    return WriteSucceeded();
+}
+
+std::optional<bool> PreferenceStore::PrepareWrite(std::string& text, fs::path& backup) {
     if (!RetryUnreadFile())
         return WriteFailed(Quoted(m_unreadFile) + " could not be read (" + m_unreadReason +
                            ") and is not written over until it can be");
@@ -458,7 +471,7 @@ bool PreferenceStore::Write() {
             return WriteFailed("a damaged file is in its place");
         m_fileDamagedInPlace = false;
     }
-    fs::path backup = BackupPath();
+    backup = BackupPath();
     if (m_backupDamagedInPlace) {
         ReadResult again = ReadPrefsFile(backup, m_seams);
         if (again.status != ReadStatus::Damaged || SetAside(backup, "preference backup", again.reason))
@@ -476,23 +489,85 @@ bool PreferenceStore::Write() {
         }
     }
 
-    std::string text;
     try {
         text = Serialize(m_values);
     } catch (const std::exception& e) {  // Put() admits only UTF-8, so this should not happen
         return WriteFailed(std::string("the values could not be encoded (") + e.what() + ")");
     }
-    std::string error;
-    if (!DurableFile::Replace(m_file, text, backup, &error)) return WriteFailed(error);
+    return std::nullopt;
+}
+
+bool PreferenceStore::WriteSucceeded() {
     if (m_writeFailing) {
         Log::Info("The preference file " + Quoted(m_file) + " is written again.");
         m_writeFailing = false;
         m_retryDelay = 0.0;
         m_nextAttempt = 0.0;
     }
-    m_dirty = false;
     ++m_writeCount;
     return true;
+}
+
+void PreferenceStore::SetBackgroundWrites(bool on) {
+    if (on == (m_background != nullptr) || (on && m_file.empty())) return;
+    if (!on) {
+        WaitForWrites();
+        {
+            std::lock_guard lock(m_background->mutex);
+            m_background->stop = true;
+        }
+        m_background->wake.notify_one();
+        m_background->thread.join();
+        m_background.reset();
+        return;
+    }
+    m_background = std::make_unique<Background>();
+    Background* bg = m_background.get();
+    bg->thread = std::thread([bg] {
+        std::unique_lock lock(bg->mutex);
+        for (;;) {
+            bg->wake.wait(lock, [bg] { return bg->stop || (bg->busy && !bg->finished); });
+            if (bg->stop) return;
+            std::string text = std::move(bg->text);
+            const fs::path file = bg->file, backup = bg->backup;
+            lock.unlock();
+            std::string error;
+            const bool ok = DurableFile::Replace(file, text, backup, &error);
+            lock.lock();
+            bg->ok = ok;
+            bg->error = std::move(error);
+            bg->finished = true;
+            bg->done.notify_all();
+        }
+    });
+}
+
+void PreferenceStore::TakeBackgroundOutcome() {
+    if (!m_background) return;
+    bool ok = false;
+    std::string error;
+    {
+        std::lock_guard lock(m_background->mutex);
+        if (!m_background->busy || !m_background->finished) return;
+        m_background->busy = m_background->finished = false;
+        ok = m_background->ok;
+        error = std::move(m_background->error);
+    }
+    if (ok) {
+        WriteSucceeded();
+    } else {
+        m_dirty = true;  // the snapshot did not land: the next write carries it again, whole
+        WriteFailed(error);
+    }
+}
+
+void PreferenceStore::WaitForWrites() {
+    if (!m_background) return;
+    {
+        std::unique_lock lock(m_background->mutex);
+        m_background->done.wait(lock, [this] { return !m_background->busy || m_background->finished; });
+    }
+    TakeBackgroundOutcome();
 }
 
 void PreferenceStore::Touch(std::string_view key) {
@@ -585,9 +660,29 @@ void PreferenceStore::DeleteAll() {
 void PreferenceStore::Save() {}
 
 bool PreferenceStore::FlushIfDirty() {
+    TakeBackgroundOutcome();
     if (!m_dirty) return true;
     if (m_writeFailing && Now() < m_nextAttempt) return false;  // waiting out the retry delay
-    return Write();
+    if (!m_background || m_file.empty() || !m_unreadFile.empty() || m_fileDamagedInPlace || m_backupDamagedInPlace)
+        return Write();
+    {
+        std::lock_guard lock(m_background->mutex);
+        if (m_background->busy) return !m_writeFailing;  // the next end of frame after it writes these
+    }
+    std::string text;
+    fs::path backup;
+    if (auto decided = PrepareWrite(text, backup)) return *decided;
+    {
+        std::lock_guard lock(m_background->mutex);
+        m_background->text = std::move(text);
+        m_background->file = m_file;
+        m_background->backup = std::move(backup);
+        m_background->busy = true;
+        m_background->finished = false;
+    }
+    m_background->wake.notify_one();
+    m_dirty = false;
+    return !m_writeFailing;
 }
 
 bool PreferenceStore::Flush() { return Write(); }

@@ -46,13 +46,28 @@
 // - The in-memory store never touches disk: Flush() returns true, clears the dirty flag
 //   and counts no write. A file-backed store that is dirty writes itself out in its
 //   destructor, and stops being Current() when destroyed.
-// - Main thread only.
+// - Background writes (SetBackgroundWrites(true), which the game turns on): the
+//   end-of-frame write takes a snapshot of the values on the calling thread and hands
+//   it to the store's own I/O thread, so the frame pays for encoding, not for the disk.
+//   One write is in flight at a time; changes made meanwhile are written by the next
+//   end of frame after it finishes, so the newest values always win. Its outcome is
+//   taken in at the next FlushIfDirty: a failure logs, leaves the store dirty and backs
+//   off exactly as a write on the calling thread does; WriteCount counts it once done.
+//   Flush(), WaitForWrites(), turning it off and the destructor wait for the write in
+//   flight first (so exit waits for the last one). The slow paths (an unread newest
+//   file, a damaged file or backup left in place) write on the calling thread.
+// - Main thread only (the I/O thread touches nothing but its own snapshot).
 #pragma once
 
+#include <condition_variable>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <thread>
 #include <set>
 #include <string>
 #include <string_view>
@@ -99,6 +114,11 @@ public:
     // Writes now even when nothing changed, whatever the retry delay.
     bool Flush();
 
+    void SetBackgroundWrites(bool on);
+    bool BackgroundWrites() const { return m_background != nullptr; }
+    // Waits for a background write in flight and takes in its outcome.
+    void WaitForWrites();
+
     bool IsDirty() const { return m_dirty; }
     // Number of successful writes of the file since construction (benchmarks, tests).
     uint64_t WriteCount() const { return m_writeCount; }
@@ -115,6 +135,12 @@ public:
 private:
     void Load();
     bool Write();
+    // The checks before a write and the text to write; a value when they decided the
+    // write's outcome already.
+    std::optional<bool> PrepareWrite(std::string& text, std::filesystem::path& backup);
+    bool WriteSucceeded();
+    // The outcome of a finished background write, if one is waiting.
+    void TakeBackgroundOutcome();
     bool WriteFailed(const std::string& reason);
     bool RetryUnreadFile();
     void Touch(std::string_view key);
@@ -144,6 +170,20 @@ private:
     std::map<std::string, Value, std::less<>> m_values;
     bool m_dirty = false;
     uint64_t m_writeCount = 0;
+
+    struct Background {
+        std::thread thread;
+        std::mutex mutex;
+        std::condition_variable wake, done;
+        bool stop = false;
+        bool busy = false;      // a job handed over and not finished
+        bool finished = false;  // an outcome waiting to be taken in
+        std::string text;
+        std::filesystem::path file, backup;
+        bool ok = false;
+        std::string error;
+    };
+    std::unique_ptr<Background> m_background;
 };
 
 // Static facade over PreferenceStore::Current(), in the names the game uses.

@@ -45,6 +45,7 @@ Runtime::Runtime(RuntimeOptions options) : m_routines(*this) {
     m_dataDir = options.dataDir.empty() ? DefaultDataDir() : options.dataDir;
     if (options.inMemoryPrefs) m_prefs = std::make_unique<PreferenceStore>();
     else m_prefs = std::make_unique<PreferenceStore>(m_dataDir / "prefs.json");
+    if (options.backgroundPrefsWrites) m_prefs->SetBackgroundWrites(true);
     PreferenceStore::SetCurrent(m_prefs.get());
 
     m_objects.reserve(1024);

@@ -39,6 +39,9 @@ struct RuntimeOptions {
     std::filesystem::path dataDir;
     // Keep preferences in memory only (tests that do not care about files).
     bool inMemoryPrefs = false;
+    // Write the preference store's end-of-frame saves on its own I/O thread (the game
+    // does; tests that read the file right after a frame leave it off).
+    bool backgroundPrefsWrites = false;
     uint32_t seed = 0;
     DeviceOverrides device;
 };
