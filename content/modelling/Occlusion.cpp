@@ -54,7 +54,7 @@ public:
         if (m_nodes.empty()) return false;
         const glm::vec3 inv(1.0f / (std::abs(d.x) > 1e-12f ? d.x : 1e-12f), 1.0f / (std::abs(d.y) > 1e-12f ? d.y : 1e-12f),
                             1.0f / (std::abs(d.z) > 1e-12f ? d.z : 1e-12f));
-        int stack[64];
+        int stack[128];
         int top = 0;
         stack[top++] = 0;
         while (top > 0) {
@@ -69,7 +69,7 @@ public:
                     if (HitsTri(m_tris[static_cast<size_t>(i)], o, d, tmax)) return true;
                 continue;
             }
-            if (top + 2 > 64) return false;  // depth beyond any mesh of ours
+            if (top + 2 > 128) return false;  // depth beyond any mesh of ours
             stack[top++] = node.first;
             stack[top++] = static_cast<int>(&node - m_nodes.data()) + 1;
         }
@@ -112,10 +112,66 @@ private:
         }
         const glm::vec3 ext = ch - cl;
         const int axis = ext.x > ext.y ? (ext.x > ext.z ? 0 : 2) : (ext.y > ext.z ? 1 : 2);
-        const size_t mid = begin + (end - begin) / 2;
-        std::nth_element(order.begin() + static_cast<long>(begin), order.begin() + static_cast<long>(mid),
-                         order.begin() + static_cast<long>(end),
-                         [&](uint32_t a, uint32_t b) { return centre[a][axis] < centre[b][axis]; });
+        // Binned surface-area split on the longest axis (the median when all bins tie).
+        constexpr int kBins = 12;
+        struct Bin {
+            glm::vec3 lo{1e30f}, hi{-1e30f};
+            int count = 0;
+        };
+        Bin bins[kBins];
+        const float scale = ext[axis] > 1e-9f ? static_cast<float>(kBins) / ext[axis] : 0.0f;
+        auto binOf = [&](uint32_t t) { return std::min(kBins - 1, static_cast<int>((centre[t][axis] - cl[axis]) * scale)); };
+        for (size_t i = begin; i < end; ++i) {
+            Bin& b = bins[binOf(order[i])];
+            b.lo = glm::min(b.lo, lo[order[i]]);
+            b.hi = glm::max(b.hi, hi[order[i]]);
+            ++b.count;
+        }
+        auto area = [](glm::vec3 l, glm::vec3 h) {
+            const glm::vec3 d = glm::max(h - l, glm::vec3(0.0f));
+            return d.x * d.y + d.y * d.z + d.z * d.x;
+        };
+        float leftArea[kBins], rightArea[kBins];
+        int leftCount[kBins], rightCount[kBins];
+        glm::vec3 l(1e30f), h(-1e30f);
+        int c = 0;
+        for (int k = 0; k < kBins; ++k) {
+            l = glm::min(l, bins[k].lo);
+            h = glm::max(h, bins[k].hi);
+            c += bins[k].count;
+            leftArea[k] = area(l, h);
+            leftCount[k] = c;
+        }
+        l = glm::vec3(1e30f);
+        h = glm::vec3(-1e30f);
+        c = 0;
+        for (int k = kBins - 1; k >= 0; --k) {
+            l = glm::min(l, bins[k].lo);
+            h = glm::max(h, bins[k].hi);
+            c += bins[k].count;
+            rightArea[k] = area(l, h);
+            rightCount[k] = c;
+        }
+        int split = -1;
+        float best = 1e30f;
+        for (int k = 0; k + 1 < kBins; ++k) {
+            if (leftCount[k] == 0 || rightCount[k + 1] == 0) continue;
+            const float cost = leftArea[k] * static_cast<float>(leftCount[k]) + rightArea[k + 1] * static_cast<float>(rightCount[k + 1]);
+            if (cost < best) {
+                best = cost;
+                split = k;
+            }
+        }
+        size_t mid = begin + (end - begin) / 2;
+        if (split >= 0) {
+            mid = static_cast<size_t>(std::partition(order.begin() + static_cast<long>(begin), order.begin() + static_cast<long>(end),
+                                                     [&](uint32_t t) { return binOf(t) <= split; }) -
+                                      order.begin());
+        } else {
+            std::nth_element(order.begin() + static_cast<long>(begin), order.begin() + static_cast<long>(mid),
+                             order.begin() + static_cast<long>(end),
+                             [&](uint32_t a, uint32_t b) { return centre[a][axis] < centre[b][axis]; });
+        }
         Split(order, begin, mid, centre, lo, hi);
         const int right = Split(order, mid, end, centre, lo, hi);
         m_nodes[static_cast<size_t>(at)].first = right;
