@@ -963,22 +963,29 @@ Built BuildUncached(const std::string& name, const std::vector<Chart>& charts, c
         16);
     // The rest of each gap takes its nearest chart's colour (mip maps keep the colour),
     // and what no chart reaches, the average.
+    // Each pass reads the last pass's coverage only, so its rows can go to any thread.
+    std::vector<uint8_t> next;
     for (int pass = 0; pass < static_cast<int>(kGapTexels); ++pass) {
-        std::vector<uint8_t> next = painted;
-        for (int y = 0; y < H; ++y)
-            for (int x = 0; x < W; ++x) {
-                const size_t i = static_cast<size_t>(y) * W + x;
-                if (painted[i]) continue;
-                const int nx[4] = {x - 1, x + 1, x, x}, ny[4] = {y, y, y - 1, y + 1};
-                for (int k = 0; k < 4; ++k) {
-                    if (nx[k] < 0 || ny[k] < 0 || nx[k] >= W || ny[k] >= H) continue;
-                    const size_t j = static_cast<size_t>(ny[k]) * W + nx[k];
-                    if (!painted[j]) continue;
-                    px[i] = px[j];
-                    next[i] = 1;
-                    break;
-                }
-            }
+        next = painted;
+        rw::paint::RowWorkers::Run(
+            H,
+            [&](int rowBegin, int rowEnd, int) {
+                for (int y = rowBegin; y < rowEnd; ++y)
+                    for (int x = 0; x < W; ++x) {
+                        const size_t i = static_cast<size_t>(y) * W + x;
+                        if (painted[i]) continue;
+                        const int nx[4] = {x - 1, x + 1, x, x}, ny[4] = {y, y, y - 1, y + 1};
+                        for (int k = 0; k < 4; ++k) {
+                            if (nx[k] < 0 || ny[k] < 0 || nx[k] >= W || ny[k] >= H) continue;
+                            const size_t j = static_cast<size_t>(ny[k]) * W + nx[k];
+                            if (!painted[j]) continue;
+                            px[i] = px[j];
+                            next[i] = 1;
+                            break;
+                        }
+                    }
+            },
+            32);
         painted.swap(next);
     }
     glm::dvec4 sum(0.0);

@@ -139,7 +139,8 @@ private:
     std::shared_ptr<Impl> m_impl;  // parts, shared on copy until changed
 };
 
-// Profiles for lathes: a tyre with a rim (radius, width), a pot, a bin, a bollard.
+// Profiles for lathes: a tyre with a rim (radius, width), centred on y = 0; the rim's
+// dish is at the top (+Y), so lathe it Aligned() with the wheel's outward side.
 std::vector<glm::vec2> WheelProfile(float radius, float width);
 // Band surfaces for a lathed WheelProfile: the tyre from bead to bead, the rim and hub
 // in `rim` (pass to the Lathe overload that takes a surface per band).
