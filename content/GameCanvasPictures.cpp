@@ -45,7 +45,7 @@ rw::Sprite CoinIcon() { return look::IconSprite(look::Icon::Coin); }
 
 rw::Sprite TicketIcon() { return look::IconSprite(look::Icon::Ticket); }
 
-rw::Sprite GunPicture(InventoryType type) { return look::GunIcon(type); }
+rw::Sprite GunPicture(InventoryType type) { return look::GunIcon(type, 320); }
 
 std::vector<rw::Sprite> LoadingSlides() {
     // Made once and shared: the pictures never change, and the canvas is built

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "engine/ui/Font.h"
+
 namespace content::canvas {
 
 rw::GameObject* Node(const char* name, rw::Transform* parent, glm::vec2 anchor, glm::vec2 pivot, glm::vec2 position,
@@ -70,8 +72,12 @@ rw::Button* MakeIconButton(const char* name, rw::Transform* parent, glm::vec2 an
     rw::Button* button = MakeButton(name, parent, anchor, position, caption, face, size, fontSize);
     rw::Text* label = button->GetComponentInChildren<rw::Text>();
     const float iconSize = std::min(size.y * 0.46f, 34.0f);
-    // The caption's estimated width centres icon and words together.
-    const float words = 0.62f * static_cast<float>(fontSize) * static_cast<float>(caption.size());
+    // Icon and words centred together (measured in canvas units: one unit a pixel here).
+    rw::TextSettings ts;
+    ts.pixelSize = fontSize;
+    ts.wrap = false;
+    ts.style = rw::FontStyle::Bold;
+    const float words = rw::TextLayout::Measure(caption, ts).x;
     const float total = iconSize + 12.0f + words;
     rw::GameObject* glyph = Node("Icon", button->transform(), {0.5f, 0.5f}, {0.0f, 0.5f},
                                  {-total * 0.5f, 0.0f}, {iconSize, iconSize});

@@ -177,8 +177,8 @@ void StyleGunSwitch(const WasherControls& c, const ControlsLayout& layout) {
                 f->color = kAccent;
             }
         }
-        GameObject* icon = Child(go->transform(), "GunIcon", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, 4.0f},
-                                 {kSlot * 0.9f, kSlot * 0.9f});
+        GameObject* icon = Child(go->transform(), "GunIcon", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, 8.0f},
+                                 {kSlot * 0.84f, kSlot * 0.84f});
         Picture(icon, GunIcon(type), glm::vec4(1.0f));
         if (rw::Transform* t = go->transform()->Find("Label")) {
             auto* lr = t->gameObject()->GetComponent<rw::RectTransform>();

@@ -1,7 +1,9 @@
 // The icons' drawings (128 x 128, y up).
 #include "content/look/Icons.h"
 
+#include <algorithm>
 #include <array>
+#include <utility>
 #include <cmath>
 #include <map>
 #include <string>
@@ -29,6 +31,15 @@ void DrawArrowHead(Raster& img, glm::vec2 tip, glm::vec2 dir, float size, glm::v
     img.Polygon(tri, c);
 }
 
+// An arc from a0 to a1 (counter-clockwise) with an arrow head at its a1 end.
+void TurnArrow(Raster& img, glm::vec2 centre, float r, float width, float a0, float a1) {
+    img.ArcShape(centre, r, width, a0, a1 - 14.0f, kWhite);
+    const float t = glm::radians(a1 - 14.0f);
+    const glm::vec2 end = centre + r * glm::vec2(std::cos(t), std::sin(t));
+    const glm::vec2 tangent{-std::sin(t), std::cos(t)};
+    DrawArrowHead(img, end + tangent * width * 1.9f, tangent, width * 2.2f, kWhite);
+}
+
 rw::Sprite Draw(Icon icon) {
     Raster img(kSize, kSize);
     const glm::vec2 c{64.0f, 64.0f};
@@ -37,12 +48,10 @@ rw::Sprite Draw(Icon icon) {
         img.Box({34, 28}, {56, 100}, 7, kWhite);
         img.Box({72, 28}, {94, 100}, 7, kWhite);
         break;
-    case Icon::Rotate:  // a nozzle (a short fan) inside a turning arrow
-        img.ArcShape(c, 42, 12, 30, 300, kWhite);
-        DrawArrowHead(img, {64 + 42 * std::cos(glm::radians(318.0f)), 64 + 42 * std::sin(glm::radians(318.0f))},
-                      {std::cos(glm::radians(48.0f)), std::sin(glm::radians(48.0f))}, 26, kWhite);
-        img.Polygon({{64, 64}, {84, 52}, {84, 76}}, kWhite);
-        img.Box({46, 58}, {66, 70}, 4, kWhite);
+    case Icon::Rotate:  // a nozzle's fan inside a turning arrow
+        TurnArrow(img, c, 46, 11, 70, 330);
+        img.Circle({52, 64}, 9, kWhite);
+        img.Polygon({{56, 60}, {82, 48}, {82, 80}, {56, 68}}, kWhite);
         break;
     case Icon::Eye: {  // the dirt preview: an eye
         img.Shape(kWhite, [=](float x, float y) {
@@ -87,9 +96,7 @@ rw::Sprite Draw(Icon icon) {
         img.Erase([](float x, float y) { return Raster::BoxDistance({x, y}, {54, 10}, {74, 48}, 3); });
         break;
     case Icon::Restart:
-        img.ArcShape(c, 38, 13, 60, 350, kWhite);
-        DrawArrowHead(img, {64 + 38 * std::cos(glm::radians(30.0f)) + 6, 64 + 38 * std::sin(glm::radians(30.0f)) + 14},
-                      {std::cos(glm::radians(80.0f)), std::sin(glm::radians(80.0f))}, 28, kWhite);
+        TurnArrow(img, c, 40, 13, 100, 390);
         break;
     case Icon::Shop:  // a shopping bag
         img.Box({22, 14}, {106, 84}, 10, kWhite);
@@ -148,10 +155,11 @@ rw::Sprite IconSprite(Icon icon) {
     return made[key] = Draw(icon);
 }
 
-rw::Sprite GunIcon(InventoryType type) {
-    static std::map<int32_t, rw::Sprite> made;
+rw::Sprite GunIcon(InventoryType type, int texels) {
+    static std::map<std::pair<int32_t, int>, rw::Sprite> made;
     const auto key = static_cast<int32_t>(type);
-    if (auto it = made.find(key); it != made.end()) return it->second;
+    texels = std::clamp(texels, 32, 1024);
+    if (auto it = made.find({key, texels}); it != made.end()) return it->second;
     // Per gun: lance length, nozzle, and the water's look (fan width, beam, rotor).
     struct Look {
         float lance;
@@ -170,7 +178,8 @@ rw::Sprite GunIcon(InventoryType type) {
     l.body = WasherGunSpecFor(type).color;  // the gun's own colour, as its model wears
     const glm::vec4 steel{0.86f, 0.89f, 0.93f, 1.0f}, rubber{0.16f, 0.17f, 0.2f, 1.0f};
     const glm::vec4 water{0.72f, 0.92f, 1.0f, 0.85f};
-    Raster img(kSize, kSize);
+    Raster img(texels, texels);
+    img.SetUnit(static_cast<float>(texels) / static_cast<float>(kSize));
     const float y = 76.0f;                // the lance's line
     const float bodyEnd = 50.0f;
     const float lanceEnd = bodyEnd + l.lance;
@@ -191,7 +200,8 @@ rw::Sprite GunIcon(InventoryType type) {
     } else if (tip < 124.0f) {
         img.Segment({tip, y}, {124, y}, 4, water);
     }
-    return made[key] = rw::Sprite{img.Texture(std::string("UI GunIcon ") + ToString(type)), {}};
+    return made[{key, texels}] =
+               rw::Sprite{img.Texture(std::string("UI GunIcon ") + ToString(type) + " " + std::to_string(texels)), {}};
 }
 
 } // namespace content::look

@@ -29,12 +29,16 @@ public:
     Raster(int w, int h, glm::vec4 fill = glm::vec4(0.0f));
     int w() const { return m_w; }
     int h() const { return m_h; }
+    // Shapes are given in units of `texels` texels (1 by default): a drawing made for
+    // 128 x 128 paints a 256-texel picture at 2.
+    void SetUnit(float texels) { m_unit = texels > 0.0f ? texels : 1.0f; }
 
     // Coverage function over pixel centres (x right, y up), painted over with `c`.
     template <class Sdf> void Shape(glm::vec4 c, Sdf sdf) {
         for (int y = 0; y < m_h; ++y)
             for (int x = 0; x < m_w; ++x) {
-                const float d = sdf(static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f);
+                const float d =
+                    sdf((static_cast<float>(x) + 0.5f) / m_unit, (static_cast<float>(y) + 0.5f) / m_unit) * m_unit;
                 const float cover = std::clamp(0.5f - d, 0.0f, 1.0f);
                 if (cover > 0.0f) Blend(x, y, c, cover);
             }
@@ -43,7 +47,8 @@ public:
     template <class Sdf> void Erase(Sdf sdf) {
         for (int y = 0; y < m_h; ++y)
             for (int x = 0; x < m_w; ++x) {
-                const float d = sdf(static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f);
+                const float d =
+                    sdf((static_cast<float>(x) + 0.5f) / m_unit, (static_cast<float>(y) + 0.5f) / m_unit) * m_unit;
                 const float cover = std::clamp(0.5f - d, 0.0f, 1.0f);
                 At(x, y).a *= 1.0f - cover;
             }
@@ -70,6 +75,7 @@ private:
     void Blend(int x, int y, glm::vec4 c, float cover);
 
     int m_w, m_h;
+    float m_unit = 1.0f;
     std::vector<glm::vec4> m_px;
 };
 
