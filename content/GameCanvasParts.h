@@ -2,7 +2,8 @@
 // style's names for it, the widget makers and the pictures drawn in code.
 //
 // The look lives in content/look/Style.h so a restyle touches one place. Every label
-// is at least kFontSmall canvas units at the 1280 x 720 reference.
+// is at least kFontSmall canvas units at the 1280 x 720 reference, but for two
+// secondary lines of the controls (the gun slots' names and the key hints).
 #pragma once
 
 #include <memory>
