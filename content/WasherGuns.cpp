@@ -10,6 +10,7 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "content/JetStream.h"
 #include "content/Sounds.h"
 #include "engine/Log.h"
 #include "engine/Material.h"
@@ -50,17 +51,23 @@ using rw::ParticleShapeType;
 
 const WasherGunSpec kSpecs[] = {
     // type, shape, angle, emitter radius, speed, rate, brush, reach, machine clip and
-    // pitch, spray clip and surface pitch, turns, spins, colour, label
+    // pitch, spray clip and surface pitch, turns, spins, colour, label; streams, jet
+    // width and core colour (the fans fan out wider, the beams are one thick bright core)
     {InventoryType::WideAngle_Gun1, ParticleShapeType::Fan, 24.0f, 0.01f, 14.0f, 520.0f, 0.20f, {3.2f, 3.6f},
-     "MachineHum", 0.92f, "WideFanSpray", 0.9f, true, false, {0.95f, 0.78f, 0.15f, 1.0f}, "Wide"},
+     "MachineHum", 0.92f, "WideFanSpray", 0.9f, true, false, {0.95f, 0.78f, 0.15f, 1.0f}, "Wide",
+     7, 0.008f, {0.96f, 0.99f, 1.0f, 0.5f}},
     {InventoryType::MediumAngle_Gun2, ParticleShapeType::Fan, 14.0f, 0.008f, 16.0f, 480.0f, 0.15f, {4.0f, 4.45f},
-     "MachineHum", 1.0f, "MediumFanSpray", 1.0f, true, false, {0.85f, 0.25f, 0.2f, 1.0f}, "Medium"},
+     "MachineHum", 1.0f, "MediumFanSpray", 1.0f, true, false, {0.85f, 0.25f, 0.2f, 1.0f}, "Medium",
+     5, 0.010f, {0.9f, 0.97f, 1.0f, 0.6f}},
     {InventoryType::SmallAngle_Gun3, ParticleShapeType::Fan, 7.0f, 0.006f, 18.0f, 420.0f, 0.11f, {4.6f, 5.1f},
-     "MachineHum", 1.08f, "SmallFanSpray", 1.1f, true, false, {0.2f, 0.55f, 0.9f, 1.0f}, "Small"},
+     "MachineHum", 1.08f, "SmallFanSpray", 1.1f, true, false, {0.2f, 0.55f, 0.9f, 1.0f}, "Small",
+     3, 0.012f, {0.84f, 0.94f, 1.0f, 0.68f}},
     {InventoryType::DirectBeam_Gun4, ParticleShapeType::Direction, 0.0f, 0.012f, 22.0f, 360.0f, 0.08f, {5.4f, 6.0f},
-     "BeamPump", 0.82f, "BeamJet", 1.25f, false, false, {0.3f, 0.75f, 0.35f, 1.0f}, "Beam"},
+     "BeamPump", 0.82f, "BeamJet", 1.25f, false, false, {0.3f, 0.75f, 0.35f, 1.0f}, "Beam",
+     1, 0.022f, {0.78f, 0.93f, 1.0f, 0.9f}},
     {InventoryType::RotateBeam_Gun5, ParticleShapeType::Direction, 0.0f, 0.01f, 20.0f, 420.0f, 0.10f, {5.0f, 5.6f},
-     "BeamPump", 1.18f, "RotorJet", 1.15f, false, true, {0.6f, 0.3f, 0.85f, 1.0f}, "Rotor"},
+     "BeamPump", 1.18f, "RotorJet", 1.15f, false, true, {0.6f, 0.3f, 0.85f, 1.0f}, "Rotor",
+     1, 0.016f, {0.86f, 0.88f, 1.0f, 0.8f}},
 };
 
 // Spray and beam geometry in the gun's own frame (x right, y up, z forward).
@@ -105,20 +112,105 @@ glm::mat4 At(glm::vec3 p, glm::vec3 eulerDeg = glm::vec3(0.0f)) {
     return glm::rotate(m, glm::radians(eulerDeg.z), {0, 0, 1});
 }
 
-// The gun's grip, housing and hose stub in one mesh; the lance and the nozzle are
-// their own parts (the nozzle turns).
-std::shared_ptr<rw::Mesh> GunBody() {
+// The lance's build per gun: how far back the trigger body sits behind the nozzle (the
+// nozzle stays where the water leaves, so only the look changes), and the body's shape.
+struct LanceShape {
+    float bodyBack;     // the housing's front, metres behind the nozzle
+    float bodyLength;
+    bool roundBody;     // a round barrel housing, else a squared-off one
+    float bodyWidth;
+};
+LanceShape ShapeOf(InventoryType type) {
+    switch (type) {
+    case InventoryType::WideAngle_Gun1: return {0.30f, 0.14f, false, 0.044f};
+    case InventoryType::MediumAngle_Gun2: return {0.36f, 0.13f, true, 0.042f};
+    case InventoryType::SmallAngle_Gun3: return {0.42f, 0.12f, false, 0.038f};
+    case InventoryType::DirectBeam_Gun4: return {0.48f, 0.16f, true, 0.046f};
+    case InventoryType::RotateBeam_Gun5: return {0.40f, 0.15f, true, 0.05f};
+    }
+    return {0.34f, 0.15f, false, 0.055f};
+}
+
+glm::mat4 Along(glm::vec3 p) { return At(p, {90, 0, 0}); }  // a cylinder lying along +Z
+
+// The housing (painted), around the lance's back end.
+std::shared_ptr<rw::Mesh> GunHousing(const LanceShape& l, float frontZ) {
     using rw::ProceduralMesh::Box;
     using rw::ProceduralMesh::Cylinder;
+    const float zc = frontZ - l.bodyLength * 0.5f;
+    std::vector<rw::ProceduralMesh::Part> parts;
+    if (l.roundBody) {
+        parts.push_back({Cylinder(l.bodyWidth * 0.5f, l.bodyLength, 14), Along({0, 0, zc})});
+        parts.push_back({Cylinder(l.bodyWidth * 0.36f, 0.03f, 14), Along({0, 0, frontZ + 0.012f})});  // nose cone step
+    } else {
+        parts.push_back({Box({l.bodyWidth, l.bodyWidth * 1.2f, l.bodyLength * 0.8f}), At({0, 0, zc - l.bodyLength * 0.1f})});
+        // A tapered nose: two steps down to the lance.
+        parts.push_back({Box({l.bodyWidth * 0.8f, l.bodyWidth, l.bodyLength * 0.2f}), At({0, 0, frontZ - l.bodyLength * 0.1f})});
+        parts.push_back({Cylinder(l.bodyWidth * 0.3f, 0.03f, 12), Along({0, 0, frontZ + 0.012f})});
+    }
+    // A spine over the top, back to the grip: the lance's silhouette from the shoulder.
+    parts.push_back({Box({0.022f, 0.018f, l.bodyLength * 0.8f}), At({0, l.bodyWidth * 0.62f, zc})});
+    return rw::ProceduralMesh::Combine(parts, false, "WasherGunHousing");
+}
+
+// Grip with its trigger guard and the hose coupling under it (rubber / dark plastic).
+std::shared_ptr<rw::Mesh> GunGrip(const LanceShape& l, float frontZ) {
+    using rw::ProceduralMesh::Box;
+    using rw::ProceduralMesh::Cylinder;
+    const float rear = frontZ - l.bodyLength;
     return rw::ProceduralMesh::Combine(
         {
-            {Box({0.055f, 0.075f, 0.17f}), At({0, 0, 0})},                              // housing
-            {Box({0.04f, 0.13f, 0.05f}), At({0, -0.085f, -0.045f}, {-18, 0, 0})},        // grip
-            {Box({0.012f, 0.04f, 0.035f}), At({0, -0.05f, 0.01f})},                     // trigger
-            {Cylinder(0.016f, 0.06f, 12), At({0, -0.02f, -0.1f}, {90, 0, 0})},          // hose stub
-            {Box({0.03f, 0.02f, 0.06f}), At({0, 0.045f, 0.02f})},                       // top rail
+            {Box({0.036f, 0.12f, 0.045f}), At({0, -0.075f, rear + 0.03f}, {-16, 0, 0})},     // pistol grip
+            {Box({0.04f, 0.014f, 0.06f}), At({0, -0.138f, rear + 0.045f}, {-16, 0, 0})},     // its heel
+            {Box({0.01f, 0.012f, 0.085f}), At({0, -0.1f, rear + 0.085f})},                   // trigger guard, bottom
+            {Box({0.01f, 0.06f, 0.01f}), At({0, -0.07f, rear + 0.125f})},                    // and its front
+            {Cylinder(0.012f, 0.05f, 10), At({0, -0.16f, rear + 0.03f}, {-40, 0, 0})},       // hose coupling
+            {Cylinder(0.016f, 0.02f, 10), At({0, -0.145f, rear + 0.04f}, {-40, 0, 0})},      // its nut
         },
-        false, "WasherGunBody");
+        false, "WasherGunGrip");
+}
+
+// The trigger itself and the nozzle's collar: the accent colour.
+std::shared_ptr<rw::Mesh> GunTrigger(const LanceShape& l, float frontZ) {
+    using rw::ProceduralMesh::Box;
+    const float rear = frontZ - l.bodyLength;
+    return rw::ProceduralMesh::Combine(
+        {
+            {Box({0.012f, 0.055f, 0.016f}), At({0, -0.06f, rear + 0.09f}, {12, 0, 0})},     // trigger
+            {Box({0.014f, 0.02f, 0.03f}), At({0, 0.028f, rear + 0.02f})},                    // safety catch
+        },
+        false, "WasherGunTrigger");
+}
+
+// The hose stub: a black hose leaving the coupling, bending down out of view.
+std::shared_ptr<rw::Mesh> GunHose(const LanceShape& l, float frontZ) {
+    using rw::ProceduralMesh::Cylinder;
+    const float rear = frontZ - l.bodyLength;
+    return rw::ProceduralMesh::Combine(
+        {
+            {Cylinder(0.011f, 0.09f, 10), At({0, -0.2f, rear - 0.005f}, {-50, 0, 0})},
+            {Cylinder(0.011f, 0.12f, 10), At({0, -0.27f, rear - 0.06f}, {-70, 0, 0})},
+        },
+        false, "WasherGunHose");
+}
+
+// The steel lance from the housing to the nozzle, a rubber sleeve on it for the other hand.
+std::shared_ptr<rw::Mesh> GunLance(const LanceShape& l, float frontZ, float nozzleZ) {
+    using rw::ProceduralMesh::Cylinder;
+    const float len = nozzleZ - frontZ;
+    return rw::ProceduralMesh::Combine(
+        {
+            {Cylinder(0.0075f, len, 10), Along({0, 0, frontZ + len * 0.5f})},
+            {Cylinder(0.011f, 0.012f, 10), Along({0, 0, nozzleZ - 0.012f})},  // collar under the nozzle
+        },
+        false, "WasherGunLance");
+}
+
+std::shared_ptr<rw::Mesh> GunSleeve(float frontZ, float nozzleZ) {
+    const float len = nozzleZ - frontZ;
+    return rw::ProceduralMesh::Combine({{rw::ProceduralMesh::Cylinder(0.0135f, std::min(0.12f, len * 0.35f), 12),
+                                         Along({0, 0, frontZ + len * 0.42f})}},
+                                       false, "WasherGunSleeve");
 }
 
 rw::ParticleSystem* MakeJet(GameObject* go, const WasherGunSpec& spec, uint32_t collidesWith) {
@@ -163,6 +255,35 @@ rw::ParticleSystem* MakeMist(GameObject* go, const WasherGunSpec& spec) {
     return ps;
 }
 
+// Droplets bouncing off where the water lands (JetStream emits them at the hit). Its
+// own seed: the shared random stream, which the washing runs on, is left as it was.
+rw::ParticleSystem* MakeSplash(GameObject* go, const WasherGunSpec& spec) {
+    auto* ps = go->AddComponent<rw::ParticleSystem>();
+    ps->useAutoRandomSeed = false;
+    ps->randomSeed = 0x5EA5u + static_cast<uint32_t>(spec.type);
+    ps->main.playOnAwake = false;
+    ps->main.startSpeed = {0.4f, 1.6f};
+    ps->main.startLifetime = {0.25f, 0.55f};
+    ps->main.startSize = {0.012f, 0.03f};
+    ps->main.startColor = rw::ParticleColorRange(glm::vec4(0.85f, 0.93f, 1.0f, 0.55f), glm::vec4(1.0f, 1.0f, 1.0f, 0.85f));
+    ps->main.gravityModifier = 1.0f;
+    ps->main.maxParticles = 160;
+    ps->emission.rateOverTime = 0.0f;
+    ps->shape.shapeType = ParticleShapeType::Cone;
+    ps->shape.angle = 55.0f;
+    ps->shape.radius = spec.shape == ParticleShapeType::Fan ? 0.04f : 0.02f;
+    ps->sizeOverLifetime.enabled = true;
+    ps->sizeOverLifetime.size = rw::AnimationCurve::Linear(0.0f, 1.0f, 1.0f, 1.8f);
+    ps->colorOverLifetime.enabled = true;
+    ps->colorOverLifetime.color = {glm::vec4(1.0f), glm::vec4(1.0f, 1.0f, 1.0f, 0.0f), {}};
+    auto* pr = go->GetComponent<rw::ParticleRenderer>();
+    if (!pr) pr = go->AddComponent<rw::ParticleRenderer>();
+    pr->mode = rw::ParticleRenderMode::Stretched;
+    pr->lengthScale = 0.012f;
+    pr->blend = rw::ParticleBlend::Alpha;
+    return ps;
+}
+
 // The surface-sound table of a gun: every known surface at its volume, with the
 // gun's own pitch on top.
 std::vector<DynamicSound> SurfaceTable(const WasherGunSpec& spec) {
@@ -198,21 +319,48 @@ WasherGunParts BuildGun(const WasherGunSpec& spec, rw::Transform* rig, rw::Camer
 
     auto body = std::make_shared<rw::Material>(std::string(name) + " Body");
     body->SetColor(spec.color);
-    auto steel = Paint("Washer Steel", {0.62f, 0.64f, 0.68f, 1.0f});
-    auto rubber = Paint("Washer Rubber", {0.12f, 0.12f, 0.13f, 1.0f});
+    const int skinIndex = [&] {
+        const auto& guns = GunsInventoryData::Instance().GunInventory;
+        const auto i = static_cast<size_t>(spec.type);
+        return i < guns.size() ? guns[i].SkinIndex : 0;
+    }();
+    const WasherGunSkin& skin = WasherGunSkinFor(spec.type, skinIndex);
+    body->SetColor(skin.body);
+    body->SetFloat("_Glossiness", skin.gloss);
+    auto steel = Paint("Washer Steel", {0.7f, 0.72f, 0.76f, 1.0f});
+    steel->SetFloat("_Glossiness", 0.8f);
+    auto grip = Paint(std::string(name) + " Grip", skin.grip);
+    grip->SetFloat("_Glossiness", 0.15f);
+    auto accent = Paint(std::string(name) + " Accent", skin.accent);
+    accent->SetFloat("_Glossiness", 0.5f);
+    auto rubber = Paint("Washer Rubber", {0.08f, 0.08f, 0.09f, 1.0f});
+    rubber->SetFloat("_Glossiness", 0.1f);
 
-    GameObject* model = Part("Body", gun->transform(), GunBody(), body);
-    Part("Lance", model->transform(), rw::ProceduralMesh::Cylinder(0.011f, kLanceLength, 10), steel,
-         {0.0f, 0.0f, 0.085f + kLanceLength * 0.5f})
-        ->transform()
-        ->SetLocalEulerAngles({90.0f, 0.0f, 0.0f});
-    // A flat tip for the fans (its turn shows), a round one for the beams.
-    std::shared_ptr<rw::Mesh> tipMesh = spec.shape == ParticleShapeType::Fan
-                                            ? rw::ProceduralMesh::Box({0.05f, 0.014f, 0.035f})
-                                            : rw::ProceduralMesh::Cylinder(0.018f, 0.04f, 12);
+    // The model: housing (the skin's colour), grip and hose coupling, trigger, hose
+    // stub, the steel lance with its sleeve, and the nozzle at its end.
+    const LanceShape shape = ShapeOf(spec.type);
+    const float frontZ = kNozzleZ - shape.bodyBack;
+    GameObject* model = Part("Body", gun->transform(), GunHousing(shape, frontZ), body);
+    Part("Grip", model->transform(), GunGrip(shape, frontZ), grip);
+    Part("Trigger", model->transform(), GunTrigger(shape, frontZ), accent);
+    Part("Hose", model->transform(), GunHose(shape, frontZ), rubber);
+    Part("Lance", model->transform(), GunLance(shape, frontZ, kNozzleZ), steel);
+    Part("Sleeve", model->transform(), GunSleeve(frontZ, kNozzleZ), grip);
+    // A flat fan tip (its turn shows: the slot lies across the spray), a round beam
+    // nozzle with a bright ring; the tip in the gun's own colour as the real ones are.
+    auto tipPaint = Paint(std::string(name) + " Tip", spec.color);
+    tipPaint->SetFloat("_Glossiness", 0.45f);
+    std::shared_ptr<rw::Mesh> tipMesh =
+        spec.shape == ParticleShapeType::Fan
+            ? rw::ProceduralMesh::Combine({{rw::ProceduralMesh::Cylinder(0.014f, 0.03f, 12), Along({0, 0, -0.006f})},
+                                           {rw::ProceduralMesh::Box({0.036f, 0.01f, 0.014f}), At({0, 0, 0.012f})}},
+                                          false, "WasherFanTip")
+            : rw::ProceduralMesh::Combine(
+                  {{rw::ProceduralMesh::Cylinder(0.016f, 0.04f, 14), Along({0, 0, -0.01f})},
+                   {rw::ProceduralMesh::Cylinder(0.009f, 0.016f, 12), Along({0, 0, 0.016f})}},
+                  false, "WasherBeamTip");
     GameObject* nozzle = Part("Nozzle", model->transform(), nullptr, nullptr, {0.0f, 0.0f, kNozzleZ});
-    GameObject* tip = Part("Tip", nozzle->transform(), tipMesh, rubber);
-    if (spec.shape != ParticleShapeType::Fan) tip->transform()->SetLocalEulerAngles({90.0f, 0.0f, 0.0f});
+    Part("Tip", nozzle->transform(), tipMesh, tipPaint);
 
     // The water leaves from just past the nozzle. FxRoot is the model's child, not the
     // nozzle's: the nozzle turns smoothly, the spray snaps at the end of the turn.
@@ -244,6 +392,19 @@ WasherGunParts BuildGun(const WasherGunSpec& spec, rw::Transform* rig, rw::Camer
         });
     GameObject* mistObject = GameObject::Create("Mist", fxRoot->transform());
     rw::ParticleSystem* mist = MakeMist(mistObject, spec);
+    // What the eye follows: the stream along the jet's arc and the splash where it lands.
+    GameObject* splashObject = GameObject::Create("Splash", fxRoot->transform());
+    parts.splash = MakeSplash(splashObject, spec);
+    GameObject* streamObject = GameObject::Create("Stream", fxRoot->transform());
+    parts.stream = streamObject->AddComponent<JetStream>();
+    parts.stream->jet = parts.jet;
+    parts.stream->splash = parts.splash;
+    parts.stream->streams = spec.streams;
+    parts.stream->coreWidth = spec.jetWidth;
+    parts.stream->coreColor = spec.jetCore;
+    parts.stream->sheathColor = {0.72f, 0.86f, 1.0f, spec.jetCore.a * 0.35f};
+    parts.stream->spread = spec.shape == ParticleShapeType::Fan ? 0.01f : 0.012f;
+    parts.stream->splashPerSecond = spec.shape == ParticleShapeType::Fan ? 110.0f : 80.0f;
     GameObject* jetTip = GameObject::Create("JetTip", fxRoot->transform());
     jetTip->transform()->SetLocalPosition({0.0f, 0.0f, kJetTipDistance});
 
@@ -302,6 +463,7 @@ WasherGunParts BuildGun(const WasherGunSpec& spec, rw::Transform* rig, rw::Camer
     auto* attachment = gun->AddComponent<WM_Attachment>();
     attachment->waterFx = {{parts.jet, rw::ParticleSystemStopBehavior::StopEmitting},
                            {mist, rw::ParticleSystemStopBehavior::StopEmittingAndClear}};
+    // The splash is not among them: it only ever emits when the stream lands.
     spray->m_Attachment = attachment;
     parts.spray = spray;
     return parts;
@@ -520,6 +682,30 @@ std::shared_ptr<rw::PhysicsMaterial> WasherSurface(std::string_view name) {
 const std::vector<std::string>& WasherSurfaceNames() {
     static const std::vector<std::string> names{"Concrete", "Metal", "Wood", "Glass", "Plastic", "Ground"};
     return names;
+}
+
+const WasherGunSkin& WasherGunSkinFor(InventoryType type, int skin) {
+    // Per gun: the stock paint (its own colour, black grip), a graphite body with its
+    // colour on the grip, and a bright pro finish.
+    static const WasherGunSkin kSkins[5][3] = {
+        {{{0.95f, 0.78f, 0.15f, 1}, {0.1f, 0.1f, 0.11f, 1}, {0.85f, 0.2f, 0.12f, 1}, 0.45f},
+         {{0.2f, 0.21f, 0.23f, 1}, {0.95f, 0.78f, 0.15f, 1}, {0.95f, 0.78f, 0.15f, 1}, 0.35f},
+         {{0.92f, 0.93f, 0.95f, 1}, {0.95f, 0.5f, 0.1f, 1}, {0.1f, 0.1f, 0.11f, 1}, 0.7f}},
+        {{{0.85f, 0.25f, 0.2f, 1}, {0.1f, 0.1f, 0.11f, 1}, {0.95f, 0.85f, 0.3f, 1}, 0.45f},
+         {{0.2f, 0.21f, 0.23f, 1}, {0.85f, 0.25f, 0.2f, 1}, {0.85f, 0.25f, 0.2f, 1}, 0.35f},
+         {{0.15f, 0.18f, 0.35f, 1}, {0.9f, 0.9f, 0.92f, 1}, {0.85f, 0.25f, 0.2f, 1}, 0.7f}},
+        {{{0.2f, 0.55f, 0.9f, 1}, {0.1f, 0.1f, 0.11f, 1}, {0.95f, 0.95f, 0.95f, 1}, 0.45f},
+         {{0.2f, 0.21f, 0.23f, 1}, {0.2f, 0.55f, 0.9f, 1}, {0.2f, 0.55f, 0.9f, 1}, 0.35f},
+         {{0.95f, 0.55f, 0.1f, 1}, {0.12f, 0.2f, 0.35f, 1}, {0.2f, 0.55f, 0.9f, 1}, 0.7f}},
+        {{{0.3f, 0.75f, 0.35f, 1}, {0.1f, 0.1f, 0.11f, 1}, {0.95f, 0.85f, 0.2f, 1}, 0.45f},
+         {{0.2f, 0.21f, 0.23f, 1}, {0.3f, 0.75f, 0.35f, 1}, {0.3f, 0.75f, 0.35f, 1}, 0.35f},
+         {{0.35f, 0.38f, 0.2f, 1}, {0.55f, 0.45f, 0.3f, 1}, {0.95f, 0.5f, 0.1f, 1}, 0.25f}},
+        {{{0.6f, 0.3f, 0.85f, 1}, {0.1f, 0.1f, 0.11f, 1}, {0.3f, 0.9f, 0.9f, 1}, 0.45f},
+         {{0.2f, 0.21f, 0.23f, 1}, {0.6f, 0.3f, 0.85f, 1}, {0.6f, 0.3f, 0.85f, 1}, 0.35f},
+         {{0.95f, 0.35f, 0.6f, 1}, {0.95f, 0.95f, 0.95f, 1}, {0.6f, 0.3f, 0.85f, 1}, 0.7f}},
+    };
+    const auto i = static_cast<int32_t>(type);
+    return kSkins[i >= 0 && i < 5 ? i : 0][skin >= 0 && skin < 3 ? skin : 0];
 }
 
 const WasherGunSpec& WasherGunSpecFor(InventoryType type) {
