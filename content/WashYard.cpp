@@ -7,6 +7,8 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "content/look/Environment.h"
+#include "content/modelling/Surface.h"
 #include "content/ProceduralTextures.h"
 #include "content/Props.h"
 #include "content/Sounds.h"
@@ -41,6 +43,8 @@ namespace content {
 namespace {
 
 using rw::GameObject;
+namespace look = content::look;
+namespace modelling = content::modelling;
 
 using Props::Solid;
 
@@ -268,27 +272,31 @@ void WashYardLevel::OnDestroy() {
 // ==== the scene =======================================================================
 
 void BuildWashYard(rw::Scene) {
-    rw::RenderSettings::SetAmbientLight({0.36f, 0.38f, 0.44f, 1.0f});
-
     // The level first: it lends the guns before the switch looks at the inventory.
     GameObject* levelGo = GameObject::Create("WashYard");
     auto* level = levelGo->AddComponent<WashYardLevel>();
     level->LendEveryGun();
 
-    // --- Light --------------------------------------------------------------------
-    Props::Sun();
+    // --- Sky, sun, fog and the houses and trees on the horizon ---------------------------
+    look::ApplyEnvironment(look::Daylight::SunnyMorning);
+    look::HorizonBackdrop({.centre = {0.0f, 0.0f, 0.0f}, .radius = 80.0f, .kind = look::Skyline::Suburb, .seed = 3});
 
-    // --- Ground: a concrete driveway in a lawn, a hedge all round --------------------
-    auto slabs = ProceduralTextures::Checker("Driveway Slabs", 256, 4, {186, 184, 178, 255}, {170, 168, 163, 255});
+    // --- Ground: a paved driveway in a lawn, a hedge all round ---------------------------
+    using modelling::Finish;
     auto concrete = Surface("Driveway", {1, 1, 1, 1}, 0.1f);
-    concrete->SetMainTexture(slabs);
-    concrete->SetMainTextureScale({3.0f, 4.0f});
+    concrete->SetMainTexture(modelling::TilingTexture(
+        "WashYard Paving", {.finish = Finish::Paving, .base = {184, 180, 172, 255}, .alt = {120, 116, 108, 255}, .cell = 0.5f},
+        2.0f, 256));
+    concrete->SetMainTextureScale({5.0f, 9.0f});  // 10 x 18 m, 2 m a tile
     GameObject* drive = Solid("Driveway", rw::ProceduralMesh::Plane(10.0f, 18.0f, 10), concrete, {0.0f, 0.001f, 0.0f});
     Box(drive, {10.0f, 0.2f, 18.0f}, {0.0f, -0.1f, 0.0f}, "Ground");
-    GameObject* lawn = Solid("Lawn", rw::ProceduralMesh::Plane(30.0f, 30.0f, 6),
-                             Surface("Grass", {0.36f, 0.55f, 0.27f, 1.0f}, 0.05f), {0.0f, 0.0f, 0.0f});
+    auto grass = Surface("Grass", {1, 1, 1, 1}, 0.05f);
+    grass->SetMainTexture(modelling::TilingTexture("WashYard Lawn", {.finish = Finish::Grass, .seed = 7}, 2.0f, 256));
+    grass->SetMainTextureScale({15.0f, 15.0f});
+    GameObject* lawn = Solid("Lawn", rw::ProceduralMesh::Plane(30.0f, 30.0f, 6), grass, {0.0f, 0.0f, 0.0f});
     Box(lawn, {30.0f, 0.2f, 30.0f}, {0.0f, -0.1f, 0.0f}, "Ground");
-    auto hedgeMat = Surface("Hedge", {0.2f, 0.38f, 0.18f, 1.0f}, 0.05f);
+    auto hedgeMat = Surface("Hedge", {0.55f, 0.75f, 0.5f, 1.0f}, 0.05f);
+    hedgeMat->SetMainTexture(modelling::TilingTexture("WashYard Hedge", {.finish = Finish::Grass, .seed = 9}, 1.0f, 128));
     auto hedge = rw::ProceduralMesh::Box({1.0f, 1.0f, 1.0f});
     struct Side { const char* name; glm::vec3 at; glm::vec3 size; };
     for (const Side& s : {Side{"Hedge North", {0, 0.6f, 11.0f}, {22, 1.2f, 0.8f}}, Side{"Hedge South", {0, 0.6f, -11.0f}, {22, 1.2f, 0.8f}},
@@ -309,8 +317,12 @@ void BuildWashYard(rw::Scene) {
     DressVan(van);
 
     // --- The dirty garden wall: a brick body, its washable face towards the drive -------
-    GameObject* wallBody = Solid("Wall Body", rw::ProceduralMesh::Box({7.0f, 1.8f, 0.3f}),
-                                 Surface("Brick", {0.62f, 0.36f, 0.28f, 1.0f}, 0.1f), {0.0f, 0.9f, 6.5f});
+    auto brick = Surface("Brick", {1, 1, 1, 1}, 0.1f);
+    brick->SetMainTexture(modelling::TilingTexture(
+        "WashYard Brick", {.finish = Finish::Brick, .base = {160, 84, 62, 255}, .alt = {200, 192, 178, 255}, .seed = 2},
+        1.8f, 256));
+    brick->SetMainTextureScale({3.9f, 1.0f});
+    GameObject* wallBody = Solid("Wall Body", rw::ProceduralMesh::Box({7.0f, 1.8f, 0.3f}), brick, {0.0f, 0.9f, 6.5f});
     Box(wallBody, {7.0f, 1.8f, 0.3f}, {0, 0, 0}, "Concrete");
     GameObject* wall = Solid("Wall", rw::ProceduralMesh::Plane(7.0f, 1.8f, 1),
                              Grimy("Wall Render", {0.9f, 0.87f, 0.8f, 1.0f}, {0.3f, 0.3f, 0.22f, 1.0f}, 0.1f, 5),
