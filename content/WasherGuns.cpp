@@ -12,6 +12,7 @@
 
 #include "content/JetStream.h"
 #include "content/Sounds.h"
+#include "content/modelling/Model.h"
 #include "engine/Log.h"
 #include "engine/Material.h"
 #include "engine/MeshRenderer.h"
@@ -133,84 +134,70 @@ LanceShape ShapeOf(InventoryType type) {
 
 glm::mat4 Along(glm::vec3 p) { return At(p, {90, 0, 0}); }  // a cylinder lying along +Z
 
-// The housing (painted), around the lance's back end.
-std::shared_ptr<rw::Mesh> GunHousing(const LanceShape& l, float frontZ) {
-    using rw::ProceduralMesh::Box;
-    using rw::ProceduralMesh::Cylinder;
-    const float zc = frontZ - l.bodyLength * 0.5f;
-    std::vector<rw::ProceduralMesh::Part> parts;
+// The whole lance but its nozzle as one modelled mesh with a painted atlas: housing in
+// the skin's paint, grip, trigger guard and sleeve in its grip colour, the trigger in
+// its accent, a steel lance, and the hose leaving the coupling. Cached by content.
+rw::Color32 ToColor32(glm::vec4 c) {
+    auto b = [](float v) { return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); };
+    return {b(c.r), b(c.g), b(c.b), 255};
+}
+
+content::modelling::Built ModelledLance(const WasherGunSpec& spec, const WasherGunSkin& skin, float nozzleZ) {
+    using namespace content::modelling;
+    const LanceShape l = ShapeOf(spec.type);
+    const float front = nozzleZ - l.bodyBack;
+    const float rear = front - l.bodyLength;
+    const Surface paint{.finish = Finish::Plastic, .base = ToColor32(skin.body)};
+    const Surface grip{.finish = Finish::Rubber, .base = ToColor32(skin.grip)};
+    const Surface accent{.finish = Finish::Plastic, .base = ToColor32(skin.accent)};
+    const Surface steel{.finish = Finish::Chrome, .base = {190, 194, 200, 255}};
+    const Surface hose{.finish = Finish::Rubber, .base = {24, 24, 26, 255}};
+    Model m(std::string("Lance ") + ToString(spec.type));
+    const float w = l.bodyWidth;
+    const float zc = front - l.bodyLength * 0.5f;
     if (l.roundBody) {
-        parts.push_back({Cylinder(l.bodyWidth * 0.5f, l.bodyLength, 14), Along({0, 0, zc})});
-        parts.push_back({Cylinder(l.bodyWidth * 0.36f, 0.03f, 14), Along({0, 0, frontZ + 0.012f})});  // nose cone step
+        // A barrel: swelling from the grip to a waist, then the nose down to the lance.
+        m.Lathe(Pose::At({0, 0, rear}).Aligned({0, 0, 1}),
+                {{0.0f, 0.0f}, {w * 0.42f, 0.0f}, {w * 0.5f, l.bodyLength * 0.2f}, {w * 0.5f, l.bodyLength * 0.7f},
+                 {w * 0.34f, l.bodyLength * 0.92f}, {w * 0.2f, l.bodyLength + 0.02f}, {0.0f, l.bodyLength + 0.02f}},
+                16, paint);
     } else {
-        parts.push_back({Box({l.bodyWidth, l.bodyWidth * 1.2f, l.bodyLength * 0.8f}), At({0, 0, zc - l.bodyLength * 0.1f})});
-        // A tapered nose: two steps down to the lance.
-        parts.push_back({Box({l.bodyWidth * 0.8f, l.bodyWidth, l.bodyLength * 0.2f}), At({0, 0, frontZ - l.bodyLength * 0.1f})});
-        parts.push_back({Cylinder(l.bodyWidth * 0.3f, 0.03f, 12), Along({0, 0, frontZ + 0.012f})});
+        m.RoundedBox(Pose::At({0, 0, zc - l.bodyLength * 0.05f}), {w, w * 1.2f, l.bodyLength * 0.9f}, w * 0.25f, paint);
+        m.Lathe(Pose::At({0, 0, front - l.bodyLength * 0.05f}).Aligned({0, 0, 1}),
+                {{0.0f, 0.0f}, {w * 0.38f, 0.0f}, {w * 0.22f, 0.04f}, {0.0f, 0.04f}}, 14, paint);
     }
-    // A spine over the top, back to the grip: the lance's silhouette from the shoulder.
-    parts.push_back({Box({0.022f, 0.018f, l.bodyLength * 0.8f}), At({0, l.bodyWidth * 0.62f, zc})});
-    return rw::ProceduralMesh::Combine(parts, false, "WasherGunHousing");
-}
-
-// Grip with its trigger guard and the hose coupling under it (rubber / dark plastic).
-std::shared_ptr<rw::Mesh> GunGrip(const LanceShape& l, float frontZ) {
-    using rw::ProceduralMesh::Box;
-    using rw::ProceduralMesh::Cylinder;
-    const float rear = frontZ - l.bodyLength;
-    return rw::ProceduralMesh::Combine(
-        {
-            {Box({0.036f, 0.12f, 0.045f}), At({0, -0.075f, rear + 0.03f}, {-16, 0, 0})},     // pistol grip
-            {Box({0.04f, 0.014f, 0.06f}), At({0, -0.138f, rear + 0.045f}, {-16, 0, 0})},     // its heel
-            {Box({0.01f, 0.012f, 0.085f}), At({0, -0.1f, rear + 0.085f})},                   // trigger guard, bottom
-            {Box({0.01f, 0.06f, 0.01f}), At({0, -0.07f, rear + 0.125f})},                    // and its front
-            {Cylinder(0.012f, 0.05f, 10), At({0, -0.16f, rear + 0.03f}, {-40, 0, 0})},       // hose coupling
-            {Cylinder(0.016f, 0.02f, 10), At({0, -0.145f, rear + 0.04f}, {-40, 0, 0})},      // its nut
-        },
-        false, "WasherGunGrip");
-}
-
-// The trigger itself and the nozzle's collar: the accent colour.
-std::shared_ptr<rw::Mesh> GunTrigger(const LanceShape& l, float frontZ) {
-    using rw::ProceduralMesh::Box;
-    const float rear = frontZ - l.bodyLength;
-    return rw::ProceduralMesh::Combine(
-        {
-            {Box({0.012f, 0.055f, 0.016f}), At({0, -0.06f, rear + 0.09f}, {12, 0, 0})},     // trigger
-            {Box({0.014f, 0.02f, 0.03f}), At({0, 0.028f, rear + 0.02f})},                    // safety catch
-        },
-        false, "WasherGunTrigger");
-}
-
-// The hose stub: a black hose leaving the coupling, bending down out of view.
-std::shared_ptr<rw::Mesh> GunHose(const LanceShape& l, float frontZ) {
-    using rw::ProceduralMesh::Cylinder;
-    const float rear = frontZ - l.bodyLength;
-    return rw::ProceduralMesh::Combine(
-        {
-            {Cylinder(0.011f, 0.09f, 10), At({0, -0.2f, rear - 0.005f}, {-50, 0, 0})},
-            {Cylinder(0.011f, 0.12f, 10), At({0, -0.27f, rear - 0.06f}, {-70, 0, 0})},
-        },
-        false, "WasherGunHose");
-}
-
-// The steel lance from the housing to the nozzle, a rubber sleeve on it for the other hand.
-std::shared_ptr<rw::Mesh> GunLance(const LanceShape& l, float frontZ, float nozzleZ) {
-    using rw::ProceduralMesh::Cylinder;
-    const float len = nozzleZ - frontZ;
-    return rw::ProceduralMesh::Combine(
-        {
-            {Cylinder(0.0075f, len, 10), Along({0, 0, frontZ + len * 0.5f})},
-            {Cylinder(0.011f, 0.012f, 10), Along({0, 0, nozzleZ - 0.012f})},  // collar under the nozzle
-        },
-        false, "WasherGunLance");
-}
-
-std::shared_ptr<rw::Mesh> GunSleeve(float frontZ, float nozzleZ) {
-    const float len = nozzleZ - frontZ;
-    return rw::ProceduralMesh::Combine({{rw::ProceduralMesh::Cylinder(0.0135f, std::min(0.12f, len * 0.35f), 12),
-                                         Along({0, 0, frontZ + len * 0.42f})}},
-                                       false, "WasherGunSleeve");
+    m.RoundedBox(Pose::At({0, w * 0.6f, zc}), {0.02f, 0.016f, l.bodyLength * 0.75f}, 0.006f, accent);  // spine
+    // The pistol grip, raked back, its side profile extruded across the gun.
+    const Pose side = Pose::At({0, 0, 0}).Facing({1, 0, 0});  // profile (u, v) = gun (-z, y)
+    auto zy = [](float z, float y) { return glm::vec2(-z, y); };
+    m.Extrude(side,
+              {zy(rear + 0.005f, -0.01f), zy(rear + 0.06f, -0.01f), zy(rear + 0.035f, -0.13f), zy(rear - 0.012f, -0.14f),
+               zy(rear - 0.02f, -0.125f)},
+              0.034f, 0.008f, grip, grip);
+    // Trigger guard: a loop in front of the grip.
+    m.Extrude(side,
+              {zy(rear + 0.055f, -0.02f), zy(rear + 0.13f, -0.02f), zy(rear + 0.13f, -0.03f), zy(rear + 0.075f, -0.1f),
+               zy(rear + 0.045f, -0.1f), zy(rear + 0.05f, -0.088f), zy(rear + 0.07f, -0.088f),
+               zy(rear + 0.118f, -0.03f), zy(rear + 0.058f, -0.03f)},
+              0.012f, 0.002f, grip, grip);
+    m.Extrude(side, {zy(rear + 0.08f, -0.03f), zy(rear + 0.1f, -0.03f), zy(rear + 0.085f, -0.08f), zy(rear + 0.072f, -0.078f)},
+              0.01f, 0.002f, accent, accent);  // the trigger
+    // Lance, its collar, the sleeve for the other hand.
+    const float len = nozzleZ - front;
+    m.Tube(Pose::At({0, 0, 0}), {{0, 0, front - 0.01f}, {0, 0, nozzleZ - 0.006f}}, 0.0075f, 10, steel);
+    m.Lathe(Pose::At({0, 0, nozzleZ - 0.02f}).Aligned({0, 0, 1}), {{0.0f, 0.0f}, {0.011f, 0.0f}, {0.011f, 0.014f}, {0.0f, 0.014f}}, 12,
+            steel);
+    const float sleeve = std::min(0.12f, len * 0.35f);
+    m.Lathe(Pose::At({0, 0, front + len * 0.42f - sleeve * 0.5f}).Aligned({0, 0, 1}),
+            {{0.0f, 0.0f}, {0.011f, 0.0f}, {0.014f, 0.01f}, {0.014f, sleeve - 0.01f}, {0.011f, sleeve}, {0.0f, sleeve}}, 12,
+            grip);
+    // The coupling under the grip and the hose bending away down and back.
+    m.Tube(Pose::At({0, 0, 0}), {{0, -0.13f, rear - 0.005f}, {0, -0.16f, rear - 0.02f}}, 0.013f, 10, steel);
+    m.Tube(Pose::At({0, 0, 0}),
+           {{0, -0.16f, rear - 0.02f}, {0, -0.2f, rear - 0.045f}, {0.01f, -0.25f, rear - 0.1f}, {0.02f, -0.3f, rear - 0.2f}},
+           0.011f, 10, hose);
+    return m.Build({.texelsPerMetre = 384.0f, .maxSize = 256, .occlusionRadius = 0.05f, .occlusionRays = 12,
+                    .groundOcclusion = false});
 }
 
 rw::ParticleSystem* MakeJet(GameObject* go, const WasherGunSpec& spec, uint32_t collidesWith) {
@@ -325,27 +312,13 @@ WasherGunParts BuildGun(const WasherGunSpec& spec, rw::Transform* rig, rw::Camer
         return i < guns.size() ? guns[i].SkinIndex : 0;
     }();
     const WasherGunSkin& skin = WasherGunSkinFor(spec.type, skinIndex);
-    body->SetColor(skin.body);
+    // The modelled lance (one mesh, its atlas painted per part), lit by one material.
+    const content::modelling::Built lance = ModelledLance(spec, skin, kNozzleZ);
+    body->SetColor(glm::vec4(1.0f));
     body->SetFloat("_Glossiness", skin.gloss);
-    auto steel = Paint("Washer Steel", {0.7f, 0.72f, 0.76f, 1.0f});
-    steel->SetFloat("_Glossiness", 0.8f);
-    auto grip = Paint(std::string(name) + " Grip", skin.grip);
-    grip->SetFloat("_Glossiness", 0.15f);
-    auto accent = Paint(std::string(name) + " Accent", skin.accent);
-    accent->SetFloat("_Glossiness", 0.5f);
-    auto rubber = Paint("Washer Rubber", {0.08f, 0.08f, 0.09f, 1.0f});
-    rubber->SetFloat("_Glossiness", 0.1f);
-
-    // The model: housing (the skin's colour), grip and hose coupling, trigger, hose
-    // stub, the steel lance with its sleeve, and the nozzle at its end.
-    const LanceShape shape = ShapeOf(spec.type);
-    const float frontZ = kNozzleZ - shape.bodyBack;
-    GameObject* model = Part("Body", gun->transform(), GunHousing(shape, frontZ), body);
-    Part("Grip", model->transform(), GunGrip(shape, frontZ), grip);
-    Part("Trigger", model->transform(), GunTrigger(shape, frontZ), accent);
-    Part("Hose", model->transform(), GunHose(shape, frontZ), rubber);
-    Part("Lance", model->transform(), GunLance(shape, frontZ, kNozzleZ), steel);
-    Part("Sleeve", model->transform(), GunSleeve(frontZ, kNozzleZ), grip);
+    body->SetMainTexture(lance.albedo);
+    body->SetFloat("_Specular", 0.6f);
+    GameObject* model = Part("Body", gun->transform(), lance.mesh, body);
     // A flat fan tip (its turn shows: the slot lies across the spray), a round beam
     // nozzle with a bright ring; the tip in the gun's own colour as the real ones are.
     auto tipPaint = Paint(std::string(name) + " Tip", spec.color);
