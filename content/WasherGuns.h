@@ -25,7 +25,9 @@
 //   "Mist" effect; its aim point is "JetTip". Fan guns turn their nozzle; beams do not.
 //   What the player sees of the water is a "Stream" (JetStream: continuous streams
 //   along the jet's arc to where it lands) and a "Splash" of droplets bouncing off
-//   there; neither paints.
+//   there; neither paints. Its model "Body" is the whole lance built with the modelling
+//   kit (housing, grip, trigger, lance, sleeve, hose; its atlas in the skin's colours of
+//   the inventory's SkinIndex) with the turning "Nozzle" / "Tip" at its end.
 // - The canvas "WasherCanvas" (sort order settings.canvasSortOrder) holds UIManager
 //   and the controls of BuildWasherControls (below); its widgets are named as UIManager's fields ("JoyStick",
 //   "TouchField", "SprayToggleBtn" with "SprayON" / "SprayOFF", "RotateNozzleBtn",
