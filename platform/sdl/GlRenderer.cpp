@@ -838,6 +838,38 @@ void GlRenderer::DrawParticles(const Camera& cam) {
     const glm::vec3 eye = cam.transform()->position();
     const glm::vec3 fwd = cam.transform()->forward(), right = cam.transform()->right(), up = cam.transform()->up();
 
+    // Ribbons: camera-facing strips through consecutive points of one strip id; each
+    // point's side is across its tangent and its view ray; u runs across (0 .. 1), v
+    // stays in the texture's middle row (the dot's profile: soft edge, bright core).
+    auto appendRibbon = [&](const std::vector<ParticleInstance>& ps) {
+        auto sideAt = [&](size_t i, size_t s, size_t e) {
+            const glm::vec3 tangent = ps[std::min(i + 1, e - 1)].position - ps[i > s ? i - 1 : s].position;
+            glm::vec3 side = glm::cross(tangent, eye - ps[i].position);
+            const float l = glm::length(side);
+            return (l > 1e-8f ? side / l : right) * (ps[i].size * 0.5f);
+        };
+        size_t s = 0;
+        while (s < ps.size()) {
+            size_t e = s + 1;
+            while (e < ps.size() && ps[e].strip == ps[s].strip) ++e;
+            if (e - s >= 2) {
+                glm::vec3 prevSide = sideAt(s, s, e);
+                for (size_t i = s; i + 1 < e; ++i) {
+                    const glm::vec3 nextSide = sideAt(i + 1, s, e);
+                    const glm::vec3 p0 = ps[i].position, p1 = ps[i + 1].position;
+                    const glm::vec4& k0 = ps[i].color;
+                    const glm::vec4& k1 = ps[i + 1].color;
+                    const glm::vec3 a = p0 - prevSide, b = p1 - nextSide, c = p1 + nextSide, d = p0 + prevSide;
+                    m_particleVerts.push_back({a.x, a.y, a.z, 0, 0.5f, k0.r, k0.g, k0.b, k0.a});
+                    m_particleVerts.push_back({b.x, b.y, b.z, 0, 0.5f, k1.r, k1.g, k1.b, k1.a});
+                    m_particleVerts.push_back({c.x, c.y, c.z, 1, 0.5f, k1.r, k1.g, k1.b, k1.a});
+                    m_particleVerts.push_back({d.x, d.y, d.z, 1, 0.5f, k0.r, k0.g, k0.b, k0.a});
+                    prevSide = nextSide;
+                }
+            }
+            s = e;
+        }
+    };
     struct Batch {
         const ParticleRenderer* r;
         size_t first, count;
@@ -850,6 +882,12 @@ void GlRenderer::DrawParticles(const Camera& cam) {
         if (batchCount == 64) break;
         const size_t first = m_particleVerts.size() / 4;
         const auto& ps = pr->particles;
+        if (pr->mode == ParticleRenderMode::Ribbon) {
+            appendRibbon(ps);
+            const size_t quads = m_particleVerts.size() / 4 - first;
+            if (quads > 0) batches[batchCount++] = {pr, first, quads};
+            continue;
+        }
         // Alpha blending needs far-to-near; additive does not care.
         m_particleOrder.resize(ps.size());
         for (size_t i = 0; i < ps.size(); ++i) m_particleOrder[i] = static_cast<uint32_t>(i);
