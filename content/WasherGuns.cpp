@@ -2,6 +2,8 @@
 // registry and the washer's user-interface layout.
 #include "content/WasherGuns.h"
 
+#include "content/look/ControlsLook.h"
+
 #include "game/washing/SprayChannelAdapter.h"
 
 #include <algorithm>
@@ -510,6 +512,7 @@ void BuildCanvas(WasherRig& rig, const WasherGunsSettings& settings) {
     rig.ui = ui;
 
     const WasherControls controls = BuildWasherControls(root->transform(), ui);
+    look::StyleWasherControls(controls, ui);
     rig.bindings = controls.bindings;
     rig.gunSwitch = controls.gunSwitch;
     rig.nozzleUi = controls.nozzleUi;
