@@ -206,6 +206,7 @@ Place BuildHouseFrontPlace() {
         auto mat = GrimyPaint("Brickwork", Painted("Brick", 128, 128, BrickPaint), {0.24f, 0.26f, 0.18f, 1.0f}, 0.05f, 41, size);
         mat->SetMainTextureScale({size.x / 0.9f, size.y / 0.6f});
         GameObject* go = Props::Solid("House Wall", ToMesh(std::move(s), "House Wall"), mat, {0, 0, 0});
+        TintDirt(go, Dirt::Moss);
         const glm::ivec2 mask = MaskSize(size);
         place.washables.push_back(MakeWashable(go, {.name = "House Wall", .surface = "Concrete", .target = 90.0f,
                                                     .maskWidth = mask.x, .maskHeight = mask.y, .seed = 201}));
@@ -218,6 +219,7 @@ Place BuildHouseFrontPlace() {
                                       GrimyPaint("Door Paint", Painted("Door", 128, 256, DoorPaint),
                                                  {0.3f, 0.27f, 0.2f, 1.0f}, 0.45f, 42, size),
                                       {0, 0, 0});
+        TintDirt(go, Dirt::Weathering);
         const glm::ivec2 mask = MaskSize(size);
         place.washables.push_back(MakeWashable(go, {.name = "Front Door", .surface = "Wood", .target = 92.0f,
                                                     .maskWidth = mask.x, .maskHeight = mask.y, .seed = 202}));
@@ -242,6 +244,7 @@ Place BuildHouseFrontPlace() {
                                       GrimyPaint("Step Stone", nullptr, {0.25f, 0.27f, 0.2f, 1.0f}, 0.08f, 43, size,
                                                  {0.82f, 0.8f, 0.75f, 1.0f}),
                                       {0, 0, 0});
+        TintDirt(go, Dirt::Moss);
         const glm::ivec2 mask = MaskSize(size);
         place.washables.push_back(MakeWashable(go, {.name = "Front Steps", .surface = "Concrete", .target = 95.0f,
                                                     .maskWidth = mask.x, .maskHeight = mask.y, .seed = 203}));
@@ -254,6 +257,7 @@ Place BuildHouseFrontPlace() {
                                       GrimyPaint("Paving", Painted("Paving", 64, 384, SlabPaint), {0.2f, 0.22f, 0.14f, 1.0f},
                                                  0.05f, 44, size),
                                       {0, 0, 0});
+        TintDirt(go, Dirt::Algae);
         const glm::ivec2 mask = MaskSize(size);
         place.washables.push_back(MakeWashable(go, {.name = "Garden Path", .surface = "Concrete", .target = 91.0f,
                                                     .maskWidth = mask.x, .maskHeight = mask.y, .seed = 204}));

@@ -328,11 +328,16 @@ std::shared_ptr<rw::Texture2D> DirtTexture(Dirt kind) {
 
 } // namespace
 
-void TintDirt(rw::Material& material, Dirt kind) {
+void TintDirt(rw::Material& material, Dirt kind, glm::vec2 scale) {
     material.SetColor("_DecalColor", LookOf(kind).tint);
     material.SetTexture("_DecalTex", DirtTexture(kind));
-    // The kit's meshes carry metre UVs, which the dirt pattern tiles on.
-    material.SetTextureScale("_DecalTex", {1.0f / 1.5f, 1.0f / 1.5f});
+    material.SetTextureScale("_DecalTex", scale);
+}
+
+void TintDirt(rw::GameObject* go, Dirt kind) {
+    auto* renderer = go ? go->GetComponent<rw::MeshRenderer>() : nullptr;
+    if (!renderer || !renderer->sharedMaterial()) return;
+    TintDirt(*renderer->sharedMaterial(), kind, renderer->sharedMaterial()->GetTextureScale("_DecalTex"));
 }
 
 modelling::Pose FacingPose(glm::vec3 centre, glm::vec3 normal) {
@@ -380,14 +385,6 @@ Paint3D_Activation* KitWashable(const char* name, const modelling::Model& model,
     spec.maskWidth = b.maskWidth;
     spec.maskHeight = b.maskHeight;
     return MakeWashable(go, spec);
-}
-
-rw::GameObject* Surroundings(look::Daylight daylight, const look::Backdrop& backdrop) {
-    rw::GameObject* earlier = rw::GameObject::Find("Sun");
-    rw::GameObject* sun = look::ApplyEnvironment(daylight);
-    if (earlier && earlier != sun) earlier->SetActive(false);
-    look::HorizonBackdrop(backdrop);
-    return sun;
 }
 
 } // namespace content::ChallengeProps

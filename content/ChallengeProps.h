@@ -35,7 +35,6 @@
 #include <glm/glm.hpp>
 
 #include "content/Place.h"
-#include "content/look/Environment.h"
 #include "content/modelling/Model.h"
 #include "engine/GameObject.h"
 #include "engine/Material.h"
@@ -111,7 +110,10 @@ std::shared_ptr<rw::Mesh> GableRoof(float width, float depth, float rise, bool e
 // one tile about every 1.5 m): grey road film, black soot, green moss and algae,
 // weathered grey-brown on wood, orange-brown rust running down in streaks.
 enum class Dirt { RoadFilm, Soot, Moss, Algae, Weathering, Rust };
-void TintDirt(rw::Material& material, Dirt kind);
+// `scale` tiles the pattern: the kit's meshes carry metre UVs (one tile per 1.5 m).
+void TintDirt(rw::Material& material, Dirt kind, glm::vec2 scale = {1.0f / 1.5f, 1.0f / 1.5f});
+// The same on the material of `go`'s renderer, keeping its pattern's tiling.
+void TintDirt(rw::GameObject* go, Dirt kind);
 
 // A pose whose local +Z is `normal` (any direction, straight up and down included),
 // at `centre`.
@@ -133,10 +135,5 @@ rw::GameObject* Scenery(const char* name, const modelling::Model& model, rw::Tra
 // replaced by the atlas's.
 Paint3D_Activation* KitWashable(const char* name, const modelling::Model& model, WashableSpec spec, Dirt kind,
                                 rw::Transform* parent = nullptr, float gloss = 0.45f, float reflectivity = 0.2f);
-
-// The scene's surroundings: sky, sun, ambient and fog of `daylight`, the horizon
-// backdrop. Returns the sun; a sun another builder made before it is switched off so
-// the scene has one.
-rw::GameObject* Surroundings(look::Daylight daylight, const look::Backdrop& backdrop);
 
 } // namespace content::ChallengeProps

@@ -13,7 +13,7 @@ namespace content {
 std::shared_ptr<rw::Mesh> RipplingWater::MakeGrid(float width, float depth, int cells) {
     cells = std::max(cells, 1);
     std::vector<glm::vec3> positions, normals;
-    std::vector<glm::vec2> uv, uv2;
+    std::vector<glm::vec2> uv;
     std::vector<uint32_t> triangles;
     const int row = cells + 1;
     for (int j = 0; j <= cells; ++j)
@@ -23,8 +23,7 @@ std::shared_ptr<rw::Mesh> RipplingWater::MakeGrid(float width, float depth, int 
             const glm::vec3 p{(u - 0.5f) * width, 0.0f, (v - 0.5f) * depth};
             positions.push_back(p);
             normals.push_back({0, 1, 0});
-            uv.push_back({u, v});
-            uv2.push_back({p.x, p.z});
+            uv.push_back(glm::vec2(p.x, p.z) / 10.0f);
         }
     for (int j = 0; j < cells; ++j)
         for (int i = 0; i < cells; ++i) {
@@ -36,7 +35,6 @@ std::shared_ptr<rw::Mesh> RipplingWater::MakeGrid(float width, float depth, int 
     mesh->SetVertices(std::move(positions));
     mesh->SetNormals(std::move(normals));
     mesh->SetUVs(std::move(uv));
-    mesh->SetUV2(std::move(uv2));
     mesh->SetTriangles(std::move(triangles));
     return mesh;
 }

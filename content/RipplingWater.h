@@ -32,7 +32,7 @@ public:
     float period = 4.5f;                // seconds
 
     // A flat grid `width` x `depth` metres centred on the origin, `cells` along each
-    // side, facing up, uv 0..1, uv2 in metres.
+    // side, facing up, its uv one unit per 10 m (a texture tile every 10 m).
     static std::shared_ptr<rw::Mesh> MakeGrid(float width, float depth, int cells);
     // The wave height at a local point and time (what the vertices follow).
     float HeightAt(glm::vec2 p, float time) const;
