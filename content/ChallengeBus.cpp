@@ -326,6 +326,7 @@ Place BuildBusDepotPlace() {
     place.farClip = 220.0f;
     Depot();
     Backdrop();
+    Surroundings(look::Daylight::BrightNoon, {.centre = {0, 0, 0}, .radius = 110.0f, .kind = look::Skyline::Town, .seed = 7});
 
     GameObject* bus = GameObject::Create("Bus");
     place.washables = BuildBus(bus->transform());

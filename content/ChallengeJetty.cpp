@@ -262,6 +262,7 @@ Place BuildJettyPlace() {
     place.name = "Jetty";
     place.farClip = 320.0f;
     place.sky = {0.62f, 0.78f, 0.92f, 1.0f};
+    Surroundings(look::Daylight::SunnyMorning, {.centre = {20, 0, 0}, .radius = 230.0f, .kind = look::Skyline::Harbour, .seed = 5});
     Shore();
     Bay();
 

@@ -387,4 +387,12 @@ Paint3D_Activation* KitWashable(const char* name, const modelling::Model& model,
     return MakeWashable(go, spec);
 }
 
+rw::GameObject* Surroundings(look::Daylight daylight, const look::Backdrop& backdrop) {
+    rw::GameObject* earlier = rw::GameObject::Find("Sun");
+    rw::GameObject* sun = look::ApplyEnvironment(daylight);
+    if (earlier && earlier != sun) earlier->SetActive(false);
+    look::HorizonBackdrop(backdrop);
+    return sun;
+}
+
 } // namespace content::ChallengeProps

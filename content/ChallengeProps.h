@@ -35,6 +35,7 @@
 #include <glm/glm.hpp>
 
 #include "content/Place.h"
+#include "content/look/Environment.h"
 #include "content/modelling/Model.h"
 #include "engine/GameObject.h"
 #include "engine/Material.h"
@@ -135,5 +136,10 @@ rw::GameObject* Scenery(const char* name, const modelling::Model& model, rw::Tra
 // replaced by the atlas's.
 Paint3D_Activation* KitWashable(const char* name, const modelling::Model& model, WashableSpec spec, Dirt kind,
                                 rw::Transform* parent = nullptr, float gloss = 0.45f, float reflectivity = 0.2f);
+
+// The scene's surroundings: sky, sun, ambient and fog of `daylight`, the horizon
+// backdrop. Returns the sun; a sun another builder made before it is switched off so
+// the scene has one.
+rw::GameObject* Surroundings(look::Daylight daylight, const look::Backdrop& backdrop);
 
 } // namespace content::ChallengeProps
