@@ -133,7 +133,7 @@ Paint3D_Activation* BuildBoat(rw::Transform* boat) {
     }
     // Wheelhouse with its windows, a mast, a rail round the far side.
     const float whX = kBoatStern + 2.6f;
-    Block("Wheelhouse", {2.6f, 1.5f, 1.8f}, {whX, kGunwale + 0.75f, kBoatCentreZ + 0.1f}, white, "Plastic", boat);
+    Block("Wheelhouse", {2.6f, 1.5f, 1.8f}, {whX, kGunwale + 0.75f, kBoatCentreZ + 0.1f}, white, "", boat);
     Block("Wheelhouse Roof", {2.9f, 0.1f, 2.1f}, {whX, kGunwale + 1.55f, kBoatCentreZ + 0.1f}, navy, "", boat);
     const auto glass = Plain("Boat Glass", {0.14f, 0.2f, 0.28f, 1.0f}, 0.85f);
     Block("Wheelhouse Window", {2.2f, 0.55f, 0.02f}, {whX, kGunwale + 1.05f, kBoatCentreZ - 0.81f}, glass, "", boat);
@@ -144,9 +144,12 @@ Paint3D_Activation* BuildBoat(rw::Transform* boat) {
     for (float x = kBoatStern + 0.3f; x < kBoatStern + kBoatLength * 0.7f; x += 1.4f)
         Block("Stanchion", {0.04f, 0.6f, 0.04f}, {x, kGunwale + 0.3f, kBoatCentreZ + 1.2f},
               Plain("Steel", {0.75f, 0.76f, 0.78f, 1}, 0.7f), "", boat);
-    // Its volume, inside the hull's skin: nobody climbs aboard, the water still meets the hull.
+    // Its volume, inside the hull's skin (deep enough that the swell never brings the
+    // skin inside it): nobody climbs aboard, the water still meets the hull.
     Barrier("Boat Body", {kBoatLength * 0.72f, 3.0f, 2.0f * kHalfBeam - 0.5f},
-            {kBoatStern + kBoatLength * 0.4f, 1.2f, kBoatCentreZ}, "Plastic", boat);
+            {kBoatStern + kBoatLength * 0.4f, 1.2f, kBoatCentreZ}, "Plastic");
+    // The wheelhouse's volume, still while its skin rides the swell with the boat.
+    Barrier("Wheelhouse Body", {2.6f, 1.5f, 1.8f}, {whX, kGunwale + 0.75f, kBoatCentreZ + 0.1f}, "Plastic");
     const auto rope = Plain("Rope", {0.86f, 0.8f, 0.62f, 1.0f}, 0.1f);
     for (float x : kPostX) {
         // A line from the post's head to a cleat on the gunwale.
