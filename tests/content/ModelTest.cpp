@@ -15,6 +15,7 @@
 #include "content/modelling/Model.h"
 #include "content/modelling/Occlusion.h"
 #include "engine/Log.h"
+#include "kits/paint/RowWorkers.h"
 
 // Until the surfaces' painter is merged in, the tests paint each chart in its base
 // colour (a weak stand-in: the real one replaces it at link time).
@@ -445,6 +446,25 @@ TEST(ModelTest, AlbedoIsTheMaskSizePaintedPerChartAndBledIntoTheGaps) {
             for (int dx = -2; dx <= 1; ++dx) EXPECT_EQ(b.albedo->GetPixel(x + dx, y + dy), want);
     }
     for (const rw::Color32& px : b.albedo->Pixels()) EXPECT_NE(px.a, 0);
+}
+
+TEST(ModelTest, BuildIsTheSameOnOneThreadAsOnFour) {
+    auto build = [](const char* name, int threads) {
+        rw::paint::RowWorkers::SetThreads(threads);
+        Model m(name);
+        m.Add(Assorted(), {});
+        return m.Build({.texelsPerMetre = 200.0f});
+    };
+    const int before = rw::paint::RowWorkers::Threads();
+    const Built one = build("Serial", 1), four = build("Parallel", 4);
+    rw::paint::RowWorkers::SetThreads(before);
+    ASSERT_NE(one.mesh, four.mesh);
+    EXPECT_EQ(one.mesh->colors(), four.mesh->colors());
+    EXPECT_EQ(one.mesh->uv(), four.mesh->uv());
+    EXPECT_EQ(one.albedo->Pixels(), four.albedo->Pixels());
+    float darkest = 1.0f;
+    for (const glm::vec4& c : one.mesh->colors()) darkest = std::min(darkest, c.a);
+    EXPECT_LT(darkest, 0.5f);  // there is occlusion to compare
 }
 
 } // namespace
