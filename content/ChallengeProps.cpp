@@ -13,6 +13,8 @@
 #include "engine/ProceduralMesh.h"
 #include "engine/Light.h"
 #include "engine/Log.h"
+#include "engine/Runtime.h"
+#include "engine/SceneManager.h"
 
 namespace content::ChallengeProps {
 
@@ -388,9 +390,15 @@ Paint3D_Activation* KitWashable(const char* name, const modelling::Model& model,
 }
 
 rw::GameObject* Surroundings(look::Daylight daylight, const look::Backdrop& backdrop) {
-    rw::GameObject* earlier = rw::GameObject::Find("Sun");
     rw::GameObject* sun = look::ApplyEnvironment(daylight);
-    if (earlier && earlier != sun) earlier->SetActive(false);
+    // The scene is still being built (not loaded), where Find does not look: go
+    // through the objects for a sun of this scene made before this one.
+    std::vector<rw::GameObject*> earlier;
+    for (rw::GameObject* go : rw::Runtime::Current().AllObjects())
+        if (sun && go != sun && go->name() == "Sun" && go->activeInHierarchy() &&
+            go->scene().name() == sun->scene().name())
+            earlier.push_back(go);
+    for (rw::GameObject* go : earlier) go->SetActive(false);
     look::HorizonBackdrop(backdrop);
     return sun;
 }
