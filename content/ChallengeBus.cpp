@@ -312,6 +312,18 @@ void Depot() {
         Shape("Cone", ToMesh(std::move(cone), "Cone"), orange, at);
         Barrier("Cone Body", {0.35f, 0.7f, 0.35f}, at + glm::vec3(0, 0.35f, 0), "Plastic");
     }
+    // Steel bollards off the wash bay's corners, yellow with a black collar, one model.
+    {
+        Model bollards("Bollards");
+        const Surface yellow{.finish = Finish::PaintedMetal, .base = {236, 184, 26, 255}};
+        const Surface black{.finish = Finish::PaintedMetal, .base = {30, 30, 32, 255}};
+        const std::vector<glm::vec2> profile{{0.11f, 0.0f}, {0.11f, 0.72f}, {0.11f, 0.84f}, {0.125f, 0.88f}, {0.09f, 0.97f}, {0.0f, 0.99f}};
+        for (glm::vec3 at : {glm::vec3{-7.3f, 0, -3.0f}, glm::vec3{-7.3f, 0, 3.0f}, glm::vec3{7.5f, 0, 3.0f}}) {
+            bollards.Lathe(Pose::At(at), profile, 16, std::vector<Surface>{yellow, black, yellow});
+            Barrier("Bollard", {0.25f, 1.0f, 0.25f}, at + glm::vec3(0, 0.5f, 0), "Metal");
+        }
+        Scenery("Bollards", bollards, nullptr, 0.5f, 0.15f);
+    }
     // A hose reel and a pump box by the wash bay: the depot washes its buses here.
     Block("Pump Box", {1.2f, 1.1f, 0.8f}, {-9.0f, 0.55f, -6.5f}, Plain("Pump", {0.85f, 0.2f, 0.15f, 1.0f}, 0.4f), "Metal");
     Shape("Hose Reel", rw::ProceduralMesh::Cylinder(0.45f, 0.3f, 16), Plain("Hose", {0.1f, 0.1f, 0.1f, 1}, 0.3f),
