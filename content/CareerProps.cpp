@@ -37,7 +37,7 @@ Built BuildWashable(const Model& model) {
 }
 
 Built BuildScenery(const Model& model, float texelsPerMetre, int maxSize) {
-    return model.Build({.texelsPerMetre = texelsPerMetre, .maxSize = maxSize, .occlusionRays = 16});
+    return model.Build({.texelsPerMetre = texelsPerMetre, .maxSize = maxSize, .occlusionRays = 8});
 }
 
 rw::GameObject* WashableModel(const char* name, const Built& built, Dirt dirt, Shine shine, uint32_t seed,
