@@ -174,8 +174,14 @@ template <class W> W* TouchControl(rw::Transform* parent, const char* name, cons
 
 void BuildSandbox(rw::Scene) {
     // --- Sky, sun, fog, and a skyline beyond the yard ----------------------------------
-    look::ApplyEnvironment(look::Daylight::SunnyMorning);
-    look::HorizonBackdrop({.centre = {0.0f, 0.0f, 0.0f}, .radius = 70.0f, .kind = look::Skyline::Suburb, .seed = 5});
+    GameObject* sunGo = look::ApplyEnvironment(look::Daylight::SunnyMorning);
+    // The yard's own sun: from behind the player's right shoulder, a touch softer, so
+    // the white van stays short of full white (its glow must show on it).
+    sunGo->transform()->SetEulerAngles({48.0f, 35.0f, 0.0f});
+    sunGo->GetComponent<rw::Light>()->intensity = 0.85f;
+    rw::RenderSettings::SetAmbientLight({0.34f, 0.37f, 0.45f, 1.0f});
+    // Far enough that the skyline stays a few degrees high.
+    look::HorizonBackdrop({.centre = {0.0f, 0.0f, 0.0f}, .radius = 110.0f, .kind = look::Skyline::Suburb, .seed = 5});
 
     // --- Lights ---------------------------------------------------------------------
     GameObject* lampGo = GameObject::Create("Lamp");
@@ -200,8 +206,8 @@ void BuildSandbox(rw::Scene) {
     using modelling::Finish;
     auto lawnMat = Paint("Lawn", {1, 1, 1, 1}, 0.05f);
     lawnMat->SetMainTexture(modelling::TilingTexture("Sandbox Lawn", {.finish = Finish::Grass, .seed = 2}, 2.0f, 256));
-    lawnMat->SetMainTextureScale({30.0f, 30.0f});  // 60 m of lawn, 2 m a tile
-    Solid("Lawn", rw::ProceduralMesh::Plane(60.0f, 60.0f, 6), lawnMat, {0.0f, -0.01f, 0.0f});
+    lawnMat->SetMainTextureScale({120.0f, 120.0f});  // 240 m of lawn out to the skyline, 2 m a tile
+    Solid("Lawn", rw::ProceduralMesh::Plane(240.0f, 240.0f, 8), lawnMat, {0.0f, -0.01f, 0.0f});
     auto pavingMat = Paint("Ground", {1, 1, 1, 1}, 0.1f);
     pavingMat->SetMainTexture(modelling::TilingTexture(
         "Sandbox Paving", {.finish = Finish::Paving, .base = {188, 182, 172, 255}, .alt = {118, 112, 104, 255}, .cell = 0.6f},
