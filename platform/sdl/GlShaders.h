@@ -91,10 +91,11 @@ void main() {
     vec3 n = normalize(uNormalMatrix * aNormal);
     vWorldPos = world.xyz;
     vNormal = n;
-    // Tiling textures follow the metre UVs when the mesh has them; the painted
-    // masks always follow the mesh's own unwrap.
+    // The grime pattern follows the metre UVs when the mesh has them (one size on
+    // every object); the base texture (often a colour atlas painted in the mesh's
+    // unwrap) and the painted masks follow the mesh's own unwrap.
     vec2 tiling = mix(aUv, aUv2, uUseUv2);
-    vUvMain = tiling * uMainST.xy + uMainST.zw;
+    vUvMain = aUv * uMainST.xy + uMainST.zw;
     vUvMesh = aUv;
     vUvDecal = tiling * uDecalST.xy + uDecalST.zw;
     vTint = aColor;
