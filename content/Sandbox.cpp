@@ -257,8 +257,11 @@ void BuildSandbox(rw::Scene) {
     wallMat->SetMainTextureScale({5.0f, 1.67f});  // the long faces: 9 x 3 m
     GameObject* wall = Solid("Wall", rw::ProceduralMesh::Box({9.0f, 3.0f, 0.3f}), wallMat, {0.0f, 1.5f, 7.0f});
     BoxBody(wall, {9.0f, 3.0f, 0.3f});
+    // Its washable front is limewashed brick: light, so a clean mark shows plainly.
     auto faceMat = Grimy("Wall Face", {1.0f, 1.0f, 1.0f, 1.0f}, {0.36f, 0.3f, 0.22f, 1.0f});
-    faceMat->SetMainTexture(brick);
+    faceMat->SetMainTexture(modelling::TilingTexture(
+        "Sandbox Limewash", {.finish = Finish::Brick, .base = {226, 220, 208, 255}, .alt = {196, 190, 178, 255}, .seed = 4},
+        1.8f, 256));
     faceMat->SetMainTextureScale({5.0f, 1.67f});
     GameObject* face = Solid("Wash Wall", rw::ProceduralMesh::Plane(9.0f, 3.0f, 1), faceMat, {});
     face->transform()->SetParent(wall->transform(), false);
