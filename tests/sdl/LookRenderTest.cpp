@@ -102,7 +102,7 @@ TEST_F(LookTest, MeshesWithoutColoursOrUv2DrawExactlyAsWithNeutralOnes) {
     EXPECT_GT(Luma(Centre(before)), 20);  // the box is in view
 }
 
-TEST_F(LookTest, Uv2ChoosesTheTexelsOfTheTilingTexturesButNotOfTheMasks) {
+TEST_F(LookTest, Uv2ChoosesTheTexelsOfTheGrimePatternButNotOfTheBaseOrTheMasks) {
     rw::RenderSettings::SetAmbientLight({1, 1, 1, 1});
     TopDownCamera();
     auto mesh = rw::ProceduralMesh::Plane(12, 12, 1);
@@ -113,15 +113,16 @@ TEST_F(LookTest, Uv2ChoosesTheTexelsOfTheTilingTexturesButNotOfTheMasks) {
     EXPECT_LT(Luma(Left(first)), 5);
     EXPECT_GT(Luma(Right(first)), 250);
 
-    // Mirrored second UVs swap the halves of the base texture...
+    // Mirrored second UVs leave the base texture (a colour atlas in the mesh's own
+    // unwrap) where it is...
     std::vector<glm::vec2> mirrored;
     for (const glm::vec2& t : mesh->uv()) mirrored.push_back({1.0f - t.x, t.y});
     mesh->SetUV2(mirrored);
     rw::FrameCapture second = Render();
-    EXPECT_GT(Luma(Left(second)), 250);
-    EXPECT_LT(Luma(Right(second)), 5);
+    EXPECT_LT(Luma(Left(second)), 5);
+    EXPECT_GT(Luma(Right(second)), 250);
 
-    // ...while the dirt mask stays on the mesh's own unwrap (dirty on the left).
+    // ...and the dirt mask too (dirty on the left)...
     material->SetMainTexture(nullptr);
     material->SetTexture("_DecalMask", Split({255, 255, 255, 255}, {255, 255, 255, 0}));
     material->SetColor("_DecalColor", {0.4f, 0.2f, 0.1f, 1});
@@ -129,6 +130,17 @@ TEST_F(LookTest, Uv2ChoosesTheTexelsOfTheTilingTexturesButNotOfTheMasks) {
     rw::FrameCapture dirty = Render();
     EXPECT_NEAR(Left(dirty).r, 102, 5);
     EXPECT_NEAR(Luma(Right(dirty)), 255, 3);
+
+    // ...while the grime pattern follows them: dirty all over, its halves swap.
+    material->SetTexture("_DecalMask", Split({255, 255, 255, 255}, {255, 255, 255, 255}));
+    material->SetColor("_DecalColor", {1, 1, 1, 1});
+    material->SetTexture("_DecalTex", Halves());
+    rw::FrameCapture swapped = Render();
+    std::vector<glm::vec2> same = mesh->uv();
+    mesh->SetUV2(same);
+    rw::FrameCapture straight = Render();
+    EXPECT_LT(Luma(Left(straight)) + 30, Luma(Right(straight)));
+    EXPECT_GT(Luma(Left(swapped)), Luma(Right(swapped)) + 30);
 }
 
 TEST_F(LookTest, SkyFillsAnEmptyViewWithItsGradientAndTheSunWhereTheLightComesFrom) {
