@@ -205,7 +205,7 @@ void main() {
     // (patchy), but never thinner than a clearly visible film where the mask is dirty.
     vec4 dt = texture(uDecalTex, vUvDecal);
     vec4 d = uDecalColor * dt;
-    float ramp = smoothstep(0.0, 0.6, dirt);
+    float ramp = smoothstep(0.0, 1.0, dirt);
     float low = 1.0 - clamp((vWorldPos.y - uDirtBounds.x) * uDirtBounds.y, 0.0, 1.0);
     float thick = clamp(0.5 + 0.5 * low + 0.6 * (1.0 - ao) + 0.35 * (1.0 - dt.g), 0.0, 1.0);
     float cover = ramp * d.a * max(thick, 0.7);
