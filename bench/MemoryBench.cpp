@@ -35,7 +35,7 @@ namespace {
 namespace fs = std::filesystem;
 constexpr double kBudgetMB = 300.0;
 
-// "VmRSS:   123456 kB" of a live process, in MB; negative once it is gone.
+// "VmRSS:   123456 kB" of a live process, in MB; 0 before its exec, negative once it is gone.
 double RssMB(pid_t pid) {
     std::ifstream in("/proc/" + std::to_string(pid) + "/status");
     std::string line;
@@ -88,7 +88,7 @@ Run Play(const fs::path& game, const std::string& scene, const std::string& seco
             run.seconds = t;
             break;
         }
-        if (const double mb = RssMB(pid); mb >= 0.0) run.samples.push_back({t, mb});
+        if (const double mb = RssMB(pid); mb > 0.0) run.samples.push_back({t, mb});
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     run.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
