@@ -37,9 +37,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "BenchScenes.h"
@@ -61,6 +63,17 @@
 #include "sdl/SdlWindow.h"
 
 namespace {
+
+// The machine's load average (1, 5, 15 min), for reading the figures: the budget is
+// for a machine with nothing else running.
+std::string LoadAverage() {
+    std::ifstream in("/proc/loadavg");
+    double a = 0, b = 0, c = 0;
+    in >> a >> b >> c;
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.1f %.1f %.1f", a, b, c);
+    return buf;
+}
 
 using Clock = std::chrono::steady_clock;
 
@@ -325,6 +338,7 @@ int main(int argc, char** argv) {
     if (!env.renderer) return 1;
     g_env = &env;
     const std::string renderer = env.renderer->rendererName();
+    const std::string loadBefore = LoadAverage();
     content::RegisterScenes();
     content::StartGameServices();  // as the game has them: the device profile, audio, ads
     rw::SceneManager::Register("Bench Clear Only", [](rw::Scene) {
@@ -362,6 +376,8 @@ int main(int argc, char** argv) {
     std::printf("  frame = step + render + glFinish, 300 frames while the bot washes; budget median <= %.1f ms, "
                 "p99 <= %.0f ms\n",
                 kMedianBudgetMs, kP99BudgetMs);
+    std::printf("  load average at the start %s, at the end %s (%u cores)\n", loadBefore.c_str(), LoadAverage().c_str(),
+                std::thread::hardware_concurrency());
     bool allMet = true, anyScene = false;
     for (const int q : qualities) {
         const auto c = g_medians.find("clear:" + std::to_string(q));
