@@ -65,7 +65,7 @@ TEST_F(ScreenshotMidwayTest, RefusedWithoutTheBotARendererOrAPlaceToWrite) {
 TEST_F(ScreenshotMidwayTest, WritesTheFrameWhenTheLevelReachesThePercentage) {
     const fs::path mid = m_dir / "mid.png", last = m_dir / "last.png";
     // Stopped by --frames before the level is complete: exit 1, both pictures written.
-    Result r = Run({"--offscreen", "--scene", "WashYard", "--autoplay", "--frames", "900", "--midway-percent", "1",
+    Result r = Run({"--offscreen", "--scene", "WashYard", "--autoplay", "--frames", "300", "--midway-percent", "1",
                     "--screenshot-midway", mid.string(), "--screenshot", last.string()});
     EXPECT_EQ(r.code, 1) << r.output;
     EXPECT_EQ(r.output.find("never reached"), std::string::npos) << r.output;
