@@ -180,6 +180,19 @@ void Downsample(const Color32* src, int sw, int sh, Color32* dst, int dw, int x0
     }
 }
 
+// The CPU copies of mip levels 1..n of a w x h image.
+void BuildMipLevels(const Color32* src, int w, int h, std::vector<std::vector<Color32>>& levels) {
+    const int count = MipCount(w, h);
+    for (int k = 1; k < count; ++k) {
+        const int dw = std::max(1, w / 2), dh = std::max(1, h / 2);
+        levels.emplace_back(static_cast<size_t>(dw) * dh);
+        Downsample(src, w, h, levels.back().data(), dw, 0, 0, dw, dh);
+        src = levels.back().data();
+        w = dw;
+        h = dh;
+    }
+}
+
 uint32_t ParseVariant(const std::string& variant) {
     uint32_t mask = 0;
     size_t i = 0;
@@ -1378,6 +1391,9 @@ void GlRenderer::UploadFull(TextureEntry& e, const Texture2D& t) {
     glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, e.width, e.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, t.Pixels().data());
     m_stats.texelsUploaded += static_cast<uint64_t>(e.width) * e.height;
+    // The CPU copies of the mip levels are only for region updates (a painted mask):
+    // kept for a texture that has had one, else dropped after the upload.
+    const bool keepLevels = !e.levels.empty();
     e.levels.clear();
     int levels = e.mips ? MipCount(e.width, e.height) : 1;
     const Color32* src = t.Pixels().data();
@@ -1393,9 +1409,13 @@ void GlRenderer::UploadFull(TextureEntry& e, const Texture2D& t) {
     }
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, 0);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, levels - 1);
+    if (!keepLevels) std::vector<std::vector<Color32>>().swap(e.levels);
 }
 
 void GlRenderer::UploadRegion(TextureEntry& e, const Texture2D& t, const PixelRect& r) {
+    // The first region update: the levels as uploaded, from the texels outside the
+    // region (unchanged since, as every change is marked) — no full re-upload.
+    if (e.mips && e.levels.empty()) BuildMipLevels(t.Pixels().data(), e.width, e.height, e.levels);
     glBindTexture(GL_TEXTURE_2D, e.id);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     glPixelStorei(GL_UNPACK_ROW_LENGTH, e.width);
