@@ -247,12 +247,7 @@ bool GlRenderer::Init() {
         k.invViewProj = loc("uInvViewProj");
         k.eye = loc("uEye");
         k.cloud = loc("uCloud");
-        k.skyZenith = loc("uSkyZenith");
-        k.skyHorizon = loc("uSkyHorizon");
-        k.skyGround = loc("uSkyGround");
-        k.sunDir = loc("uSunDir");
-        k.sunColor = loc("uSunColor");
-        k.sunDisc = loc("uSunDisc");
+        k.sky.Locate(k.id);
         glUseProgram(k.id);
         glUniform1i(loc("uCloudTex"), 5);
         glGenVertexArrays(1, &m_skyVao);
@@ -485,12 +480,7 @@ const GlRenderer::LitProgram* GlRenderer::Lit(uint32_t keywords, int dirs, int p
     p.dirtBounds = loc("uDirtBounds");
     p.fogPlane = loc("uFogPlane");
     p.fogColor = loc("uFogColor");
-    p.skyZenith = loc("uSkyZenith");
-    p.skyHorizon = loc("uSkyHorizon");
-    p.skyGround = loc("uSkyGround");
-    p.sunDir = loc("uSunDir");
-    p.sunColor = loc("uSunColor");
-    p.sunDisc = loc("uSunDisc");
+    p.sky.Locate(p.id);
     glUseProgram(p.id);
     glUniform1i(loc("uWetMask"), 4);
     glUniform1i(loc("uShadowMap"), 3);
@@ -724,13 +714,22 @@ void GlRenderer::PrepareSky() {
     m_sky.sunDisc = {std::cos(r * 1.15f), std::cos(r * 0.85f)};
 }
 
-template <class P> void GlRenderer::SetSkyUniforms(const P& p) const {
-    glUniform3fv(p.skyZenith, 1, glm::value_ptr(m_sky.zenith));
-    glUniform3fv(p.skyHorizon, 1, glm::value_ptr(m_sky.horizon));
-    glUniform3fv(p.skyGround, 1, glm::value_ptr(m_sky.ground));
-    glUniform3fv(p.sunDir, 1, glm::value_ptr(m_sky.sunDir));
-    glUniform3fv(p.sunColor, 1, glm::value_ptr(m_sky.sunColor));
-    glUniform2fv(p.sunDisc, 1, glm::value_ptr(m_sky.sunDisc));
+void GlRenderer::SkyUniforms::Locate(GLuint program) {
+    zenith = glGetUniformLocation(program, "uSkyZenith");
+    horizon = glGetUniformLocation(program, "uSkyHorizon");
+    ground = glGetUniformLocation(program, "uSkyGround");
+    sunDir = glGetUniformLocation(program, "uSunDir");
+    sunColor = glGetUniformLocation(program, "uSunColor");
+    sunDisc = glGetUniformLocation(program, "uSunDisc");
+}
+
+void GlRenderer::SetSkyUniforms(const SkyUniforms& u) const {
+    glUniform3fv(u.zenith, 1, glm::value_ptr(m_sky.zenith));
+    glUniform3fv(u.horizon, 1, glm::value_ptr(m_sky.horizon));
+    glUniform3fv(u.ground, 1, glm::value_ptr(m_sky.ground));
+    glUniform3fv(u.sunDir, 1, glm::value_ptr(m_sky.sunDir));
+    glUniform3fv(u.sunColor, 1, glm::value_ptr(m_sky.sunColor));
+    glUniform2fv(u.sunDisc, 1, glm::value_ptr(m_sky.sunDisc));
 }
 
 void GlRenderer::EnsureCloudTexture(uint32_t seed) {
@@ -758,7 +757,7 @@ void GlRenderer::DrawSky(const Camera& cam) {
     }
     glBindSampler(5, m_samplerRepeat);
     glUseProgram(m_skyProgram.id);
-    SetSkyUniforms(m_skyProgram);
+    SetSkyUniforms(m_skyProgram.sky);
     const glm::mat4 inv = glm::inverse(cam.viewProjectionMatrix());
     glUniformMatrix4fv(m_skyProgram.invViewProj, 1, GL_FALSE, glm::value_ptr(inv));
     glUniform3fv(m_skyProgram.eye, 1, glm::value_ptr(cam.transform()->position()));
@@ -860,7 +859,7 @@ void GlRenderer::DrawMeshes(const Camera& cam) {
                 glUniform4fv(p->fogPlane, 1, glm::value_ptr(fogPlane));
                 glUniform3fv(p->fogColor, 1, glm::value_ptr(fog.color));
             }
-            if (p->skyZenith >= 0) SetSkyUniforms(*p);
+            if (p->sky.zenith >= 0) SetSkyUniforms(p->sky);
             if (taps) {
                 glUniformMatrix4fv(p->shadowMatrix, 1, GL_FALSE, glm::value_ptr(m_shadowMatrix));
                 glUniform1f(p->shadowNormalOffset, m_shadowNormalOffset);

@@ -122,6 +122,11 @@ private:
     GlRenderer() = default;
     bool Init();
 
+    // The sky's uniforms, shared by the sky pass and the lit variants that reflect it.
+    struct SkyUniforms {
+        GLint zenith = -1, horizon = -1, ground = -1, sunDir = -1, sunColor = -1, sunDisc = -1;
+        void Locate(GLuint program);
+    };
     struct LitProgram {
         GLuint id = 0;
         GLint model, viewProj, normalMatrix, mainST, decalST;
@@ -129,12 +134,12 @@ private:
         GLint color, ambient, cameraPos, gloss, exponent, decalColor, emission, decalEmission;
         GLint shadowMatrix, shadowNormalOffset, shadowTexel, dirShadow;
         GLint useUv2, specular, reflectivity, dirtBounds, fogPlane, fogColor;
-        GLint skyZenith, skyHorizon, skyGround, sunDir, sunColor, sunDisc;
+        SkyUniforms sky;
     };
     struct SkyProgram {
         GLuint id = 0;
         GLint invViewProj, eye, cloud;
-        GLint skyZenith, skyHorizon, skyGround, sunDir, sunColor, sunDisc;
+        SkyUniforms sky;
     };
     // The sky as this frame draws it (RenderSettings' sky and the sun's direction).
     struct SkyState {
@@ -170,7 +175,7 @@ private:
     void PrepareSky();
     void DrawSky(const Camera& camera);
     void EnsureCloudTexture(uint32_t seed);
-    template <class P> void SetSkyUniforms(const P& p) const;
+    void SetSkyUniforms(const SkyUniforms& u) const;
     bool RenderShadows(const Camera& camera);
     void EnsureShadowMap(int size);
     void ConfigureTargets();
