@@ -76,11 +76,6 @@ rw::Color32 PlankPaint(float u, float v) {
     return Rgb(glm::vec3(0.62f, 0.48f, 0.33f) * tone * (0.88f + 0.2f * grain));
 }
 
-rw::Color32 WaterPaint(float u, float v) {
-    const float n = ProceduralTextures::TilingNoise(u * 8.0f, v * 8.0f, 8, 3, 3);
-    return Rgb(glm::vec3(0.16f, 0.38f, 0.5f) + glm::vec3(0.08f, 0.1f, 0.1f) * n);
-}
-
 // A guard rail from a to b (along X or Z): posts, a top and a middle rail, one mesh,
 // and the collider that keeps the player on the jetty.
 void Rail(glm::vec3 a, glm::vec3 b, const std::shared_ptr<rw::Material>& wood) {
