@@ -962,31 +962,55 @@ Built BuildUncached(const std::string& name, const std::vector<Chart>& charts, c
         },
         16);
     // The rest of each gap takes its nearest chart's colour (mip maps keep the colour),
-    // and what no chart reaches, the average.
-    // Each pass reads the last pass's coverage only, so its rows can go to any thread.
-    std::vector<uint8_t> next;
-    for (int pass = 0; pass < static_cast<int>(kGapTexels); ++pass) {
-        next = painted;
-        rw::paint::RowWorkers::Run(
-            H,
-            [&](int rowBegin, int rowEnd, int) {
-                for (int y = rowBegin; y < rowEnd; ++y)
-                    for (int x = 0; x < W; ++x) {
-                        const size_t i = static_cast<size_t>(y) * W + x;
-                        if (painted[i]) continue;
-                        const int nx[4] = {x - 1, x + 1, x, x}, ny[4] = {y, y, y - 1, y + 1};
-                        for (int k = 0; k < 4; ++k) {
-                            if (nx[k] < 0 || ny[k] < 0 || nx[k] >= W || ny[k] >= H) continue;
-                            const size_t j = static_cast<size_t>(ny[k]) * W + nx[k];
-                            if (!painted[j]) continue;
-                            px[i] = px[j];
-                            next[i] = 1;
-                            break;
-                        }
-                    }
-            },
-            32);
-        painted.swap(next);
+    // and what no chart reaches, the average. Each pass gives an unpainted texel the
+    // colour of its first painted neighbour (left, right, up, down) as the last pass
+    // left them; only texels next to painted ones can change, so a pass visits just
+    // that front (the first one lies on the rectangles' rims).
+    std::vector<uint32_t> front, grown;
+    std::vector<uint8_t> queued(static_cast<size_t>(W) * H, 0);
+    auto enqueue = [&](int x, int y) {
+        if (x < 0 || y < 0 || x >= W || y >= H) return;
+        const size_t i = static_cast<size_t>(y) * W + x;
+        if (painted[i] || queued[i]) return;
+        queued[i] = 1;
+        front.push_back(static_cast<uint32_t>(i));
+    };
+    for (const Rect& r : rects) {
+        if (r.y0 >= r.y1 || r.x0 >= r.x1) continue;
+        for (int x = r.x0; x < r.x1; ++x) {
+            enqueue(x, r.y0 - 1);
+            enqueue(x, r.y1);
+        }
+        for (int y = r.y0; y < r.y1; ++y) {
+            enqueue(r.x0 - 1, y);
+            enqueue(r.x1, y);
+        }
+    }
+    for (int pass = 0; pass < static_cast<int>(kGapTexels) && !front.empty(); ++pass) {
+        grown.clear();
+        for (const uint32_t i : front) {
+            const int x = static_cast<int>(i % static_cast<uint32_t>(W)), y = static_cast<int>(i / static_cast<uint32_t>(W));
+            const int nx[4] = {x - 1, x + 1, x, x}, ny[4] = {y, y, y - 1, y + 1};
+            for (int k = 0; k < 4; ++k) {
+                if (nx[k] < 0 || ny[k] < 0 || nx[k] >= W || ny[k] >= H) continue;
+                const size_t j = static_cast<size_t>(ny[k]) * W + nx[k];
+                if (!painted[j]) continue;
+                px[i] = px[j];
+                grown.push_back(i);
+                break;
+            }
+        }
+        // Marked painted only now: within a pass every texel reads the last pass's state.
+        for (const uint32_t i : front) queued[i] = 0;
+        for (const uint32_t i : grown) painted[i] = 1;
+        front.clear();
+        for (const uint32_t i : grown) {
+            const int x = static_cast<int>(i % static_cast<uint32_t>(W)), y = static_cast<int>(i / static_cast<uint32_t>(W));
+            enqueue(x - 1, y);
+            enqueue(x + 1, y);
+            enqueue(x, y - 1);
+            enqueue(x, y + 1);
+        }
     }
     glm::dvec4 sum(0.0);
     size_t count = 0;

@@ -443,6 +443,25 @@ TEST(ModelTest, AlbedoIsTheMaskSizePaintedPerChartAndBledIntoTheGaps) {
     }
 }
 
+// The painted atlas (gaps bled from the charts) and the baked occlusion are made
+// faster than they were, never differently: digests of a fixed build.
+TEST(ModelTest, AlbedoAndOcclusionBytesStayWhatTheyWere) {
+    auto digest = [](const void* data, size_t size) {
+        uint64_t h = 1469598103934665603ull;
+        const auto* p = static_cast<const unsigned char*>(data);
+        for (size_t i = 0; i < size; ++i) h = (h ^ p[i]) * 1099511628211ull;
+        return h;
+    };
+    Model m("Digest");
+    m.Add(Assorted(), {});
+    const Built b = m.Build({.texelsPerMetre = 150.0f});
+    ASSERT_TRUE(b.albedo);
+    const auto& px = b.albedo->Pixels();
+    EXPECT_EQ(digest(px.data(), px.size() * sizeof(px[0])), 0x267865108b009be1ull);
+    const auto& colors = b.mesh->colors();
+    EXPECT_EQ(digest(colors.data(), colors.size() * sizeof(colors[0])), 0x22158c309baf0782ull);
+}
+
 TEST(ModelTest, BuildIsTheSameOnOneThreadAsOnFour) {
     auto build = [](const char* name, int threads) {
         rw::paint::RowWorkers::SetThreads(threads);
