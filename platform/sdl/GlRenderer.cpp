@@ -66,10 +66,10 @@ int KeyShadowTaps(uint32_t key) {
 }
 
 constexpr uint64_t kEvictAfterFrames = 300;
-// A texture uploaded whole and unchanged this many frames (never updated by regions,
-// as painted masks are) gives its CPU copy up: the GPU holds it, and the texture takes
+// A texture gives its CPU copy up at its first upload, and again once uploaded whole
+// and unchanged this many frames (never updated by regions, as painted masks are): the GPU holds it, and the texture takes
 // it back exactly (a read of level 0) if anything asks for its pixels again.
-constexpr uint64_t kReleaseAfterFrames = 120;
+constexpr uint64_t kReleaseAfterFrames = 30;
 
 GLuint Compile(GLenum stage, const std::string& source, const char* label) {
     GLuint s = glCreateShader(stage);
@@ -1391,11 +1391,31 @@ GLuint GlRenderer::EnsureTexture(const Texture2D& texture) {
     return e.id;
 }
 
+namespace {
+// Gives the texture's CPU copy up to the GPU copy of `e`; the texture takes it back
+// with an exact read of level 0 (the renderer's thread has the context).
+void GiveCopyUp(GLuint id, int w, int h, Texture2D& t) {
+    t.ReleasePixels([id, w, h, name = t.name(), thread = std::this_thread::get_id()] {
+        std::vector<Color32> pixels(static_cast<size_t>(w) * h);
+        if (std::this_thread::get_id() != thread) {
+            // Only the renderer's thread has the GL context: say so rather than guess.
+            Log::Error("Texture '" + name + "': its pixels were asked for off the main thread while only the GPU held them");
+            return pixels;
+        }
+        glBindTexture(GL_TEXTURE_2D, id);
+        glPixelStorei(GL_PACK_ALIGNMENT, 4);
+        glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        return pixels;
+    });
+}
+} // namespace
+
 void GlRenderer::UploadFull(TextureEntry& e, const Texture2D& t) {
     if (!e.id) glGenTextures(1, &e.id);
     // Another texture at a remembered address starts afresh.
     const std::weak_ptr<const void> life = t.life();
-    if (e.life.owner_before(life) || life.owner_before(e.life)) e.regionUpdated = false;
+    const bool first = e.life.owner_before(life) || life.owner_before(e.life);
+    if (first) e.regionUpdated = false;
     e.life = life;
     e.changedFrame = m_renderedFrames;
     e.width = t.width();
@@ -1427,6 +1447,9 @@ void GlRenderer::UploadFull(TextureEntry& e, const Texture2D& t) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, 0);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, levels - 1);
     if (!keepLevels) std::vector<std::vector<Color32>>().swap(e.levels);
+    // A texture's first upload (content made at load) gives its copy up at once, so a
+    // scene's images are never held twice; one that changes then takes it back once.
+    if (first) GiveCopyUp(e.id, e.width, e.height, const_cast<Texture2D&>(t));
 }
 
 void GlRenderer::UploadRegion(TextureEntry& e, const Texture2D& t, const PixelRect& r) {
@@ -1486,20 +1509,7 @@ void GlRenderer::Evict() {
         if (e.life.expired() || e.regionUpdated || e.changedFrame + kReleaseAfterFrames > m_renderedFrames) continue;
         auto* t = const_cast<Texture2D*>(key);
         if (!t->pixelsResident() || t->Version() != e.version) continue;
-        const GLuint id = e.id;
-        const int w = e.width, h = e.height;
-        t->ReleasePixels([id, w, h, name = t->name(), thread = std::this_thread::get_id()] {
-            std::vector<Color32> pixels(static_cast<size_t>(w) * h);
-            if (std::this_thread::get_id() != thread) {
-                // Only the renderer's thread has the GL context: say so rather than guess.
-                Log::Error("Texture '" + name + "': its pixels were asked for off the main thread while only the GPU held them");
-                return pixels;
-            }
-            glBindTexture(GL_TEXTURE_2D, id);
-            glPixelStorei(GL_PACK_ALIGNMENT, 4);
-            glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-            return pixels;
-        });
+        GiveCopyUp(e.id, e.width, e.height, *t);
     }
     for (auto it = m_textures.begin(); it != m_textures.end();) {
         if (it->second.lastUsed + kEvictAfterFrames < m_renderedFrames) {

@@ -43,10 +43,8 @@ protected:
 
 TEST_F(TextureReleaseTest, AnUnchangedTextureGivesItsCopyUpAndTakesItBackExactly) {
     const std::vector<rw::Color32> first = Drawn();
-    Step(60);
-    EXPECT_TRUE(tex->pixelsResident()) << "kept while it may still change";
+    ASSERT_FALSE(tex->pixelsResident()) << "given up at its first upload: the GPU holds it";
     Step(200);
-    ASSERT_FALSE(tex->pixelsResident()) << "the GPU holds it";
     EXPECT_EQ(Drawn(), first) << "still drawn the same";
 
     EXPECT_EQ(tex->GetPixel(3, 5), expected[5 * 64 + 3]);
@@ -61,11 +59,11 @@ TEST_F(TextureReleaseTest, AnUnchangedTextureGivesItsCopyUpAndTakesItBackExactly
 
 TEST_F(TextureReleaseTest, ACopyOrAnEvictionTakesTheCopyBackFirst) {
     Render();
-    Step(260);
     ASSERT_FALSE(tex->pixelsResident());
     rw::Texture2D copy(*tex);
     EXPECT_EQ(copy.Pixels(), expected);
     EXPECT_TRUE(copy.pixelsResident());
+    EXPECT_TRUE(tex->pixelsResident());
 
     Step(260);
     ASSERT_FALSE(tex->pixelsResident());
