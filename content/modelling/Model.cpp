@@ -154,7 +154,9 @@ struct Hasher {
 
 // Built models by content, bounded by bytes; the oldest go first.
 struct BuildCache {
-    static constexpr size_t kMaxBytes = size_t{256} << 20;
+    // A place's models are about 40 MB (Career_1: 39 MB of atlases and meshes): room for
+    // the place played and the two before it keeps Restart and Next warm, not a session's worth.
+    static constexpr size_t kMaxBytes = size_t{128} << 20;
     std::mutex lock;
     std::unordered_map<uint64_t, Built> byKey;
     std::deque<uint64_t> order;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <thread>
 
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
@@ -65,6 +66,10 @@ int KeyShadowTaps(uint32_t key) {
 }
 
 constexpr uint64_t kEvictAfterFrames = 300;
+// A texture gives its CPU copy up at its first upload, and again once uploaded whole
+// and unchanged this many frames (never updated by regions, as painted masks are): the GPU holds it, and the texture takes
+// it back exactly (a read of level 0) if anything asks for its pixels again.
+constexpr uint64_t kReleaseAfterFrames = 30;
 
 GLuint Compile(GLenum stage, const std::string& source, const char* label) {
     GLuint s = glCreateShader(stage);
@@ -350,7 +355,11 @@ bool GlRenderer::Init() {
 
 GlRenderer::~GlRenderer() {
     ShaderVariantCollection::SetWarmUpHook(nullptr);
-    for (auto& [k, e] : m_textures) glDeleteTextures(1, &e.id);
+    for (auto& [k, e] : m_textures) {
+        // A live texture whose CPU copy is only on the GPU takes it back first.
+        if (!e.life.expired()) k->EnsureResident();
+        glDeleteTextures(1, &e.id);
+    }
     for (auto& [k, e] : m_meshes) {
         glDeleteVertexArrays(1, &e.vao);
         glDeleteBuffers(1, &e.vbo);
@@ -1366,6 +1375,10 @@ GLuint GlRenderer::EnsureTexture(const Texture2D& texture) {
     Texture2D& t = const_cast<Texture2D&>(texture);
     TextureEntry& e = m_textures[&texture];
     e.lastUsed = m_renderedFrames;
+    if (e.version != t.Version()) {
+        e.version = t.Version();
+        e.changedFrame = m_renderedFrames;
+    }
     const PixelRect region = t.TakeUploadRegion();
     if (!e.id || e.width != t.width() || e.height != t.height() || e.mips != t.mipmaps) {
         UploadFull(e, t);
@@ -1378,8 +1391,33 @@ GLuint GlRenderer::EnsureTexture(const Texture2D& texture) {
     return e.id;
 }
 
+namespace {
+// Gives the texture's CPU copy up to the GPU copy of `e`; the texture takes it back
+// with an exact read of level 0 (the renderer's thread has the context).
+void GiveCopyUp(GLuint id, int w, int h, Texture2D& t) {
+    t.ReleasePixels([id, w, h, name = t.name(), thread = std::this_thread::get_id()] {
+        std::vector<Color32> pixels(static_cast<size_t>(w) * h);
+        if (std::this_thread::get_id() != thread) {
+            // Only the renderer's thread has the GL context: say so rather than guess.
+            Log::Error("Texture '" + name + "': its pixels were asked for off the main thread while only the GPU held them");
+            return pixels;
+        }
+        glBindTexture(GL_TEXTURE_2D, id);
+        glPixelStorei(GL_PACK_ALIGNMENT, 4);
+        glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        return pixels;
+    });
+}
+} // namespace
+
 void GlRenderer::UploadFull(TextureEntry& e, const Texture2D& t) {
     if (!e.id) glGenTextures(1, &e.id);
+    // Another texture at a remembered address starts afresh.
+    const std::weak_ptr<const void> life = t.life();
+    const bool first = e.life.owner_before(life) || life.owner_before(e.life);
+    if (first) e.regionUpdated = false;
+    e.life = life;
+    e.changedFrame = m_renderedFrames;
     e.width = t.width();
     e.height = t.height();
     e.mips = t.mipmaps;
@@ -1409,9 +1447,13 @@ void GlRenderer::UploadFull(TextureEntry& e, const Texture2D& t) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, 0);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, levels - 1);
     if (!keepLevels) std::vector<std::vector<Color32>>().swap(e.levels);
+    // A texture's first upload (content made at load) gives its copy up at once, so a
+    // scene's images are never held twice; one that changes then takes it back once.
+    if (first) GiveCopyUp(e.id, e.width, e.height, const_cast<Texture2D&>(t));
 }
 
 void GlRenderer::UploadRegion(TextureEntry& e, const Texture2D& t, const PixelRect& r) {
+    e.regionUpdated = true;
     // The first region update: the levels as uploaded, from the texels outside the
     // region (unchanged since, as every change is marked) — no full re-upload.
     if (e.mips && e.levels.empty()) BuildMipLevels(t.Pixels().data(), e.width, e.height, e.levels);
@@ -1461,8 +1503,18 @@ void GlRenderer::BindTexture(int unit, const Texture2D* texture, GLuint fallback
 }
 
 void GlRenderer::Evict() {
+    for (auto& [key, e] : m_textures) {
+        // The key is the live texture the entry was uploaded from while its life holds
+        // (a texture destroyed, or given new contents, expires it).
+        if (e.life.expired() || e.regionUpdated || e.changedFrame + kReleaseAfterFrames > m_renderedFrames) continue;
+        auto* t = const_cast<Texture2D*>(key);
+        if (!t->pixelsResident() || t->Version() != e.version) continue;
+        GiveCopyUp(e.id, e.width, e.height, *t);
+    }
     for (auto it = m_textures.begin(); it != m_textures.end();) {
         if (it->second.lastUsed + kEvictAfterFrames < m_renderedFrames) {
+            // Its GPU copy goes: a live texture that gave its CPU copy up takes it back.
+            if (!it->second.life.expired()) it->first->EnsureResident();
             glDeleteTextures(1, &it->second.id);
             it = m_textures.erase(it);
         } else {

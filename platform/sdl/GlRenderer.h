@@ -156,6 +156,11 @@ private:
         bool mips = false;
         std::vector<std::vector<Color32>> levels;  // CPU copies of mip levels 1..n
         uint64_t lastUsed = 0;
+        // For giving the texture's CPU copy up: the texture's life as of the last full
+        // upload, its version and the frame it last changed, whether it had a region update.
+        std::weak_ptr<const void> life;
+        uint64_t version = 0, changedFrame = 0;
+        bool regionUpdated = false;
     };
     struct MeshEntry {
         GLuint vao = 0, vbo = 0, ebo = 0;
