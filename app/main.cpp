@@ -73,6 +73,8 @@ struct Options {
     bool autoplayDouble = false;
     std::string mode;  // "career" / "challenge"
     bool bench = false;
+    std::string midwayShot;  // with --autoplay: the frame the level is first midwayPercent washed
+    float midwayPercent = 50.0f;
 };
 
 rw::RenderTextureFormat ParseFormat(const std::string& s) {
@@ -178,6 +180,33 @@ std::string StartScene() {
     return "Sandbox";
 }
 
+// The frame on screen now, as a PNG; false (and a line saying so) when it cannot be written.
+bool WriteScreenshot(rw::sdl::GlRenderer& renderer, const std::string& path) {
+    rw::FrameCapture shot;
+    if (renderer.CaptureFrame(shot) && shot.WritePng(path)) return true;
+    std::cerr << "rinseworks: could not write the screenshot " << rw::untrusted::PathForLog(path) << "\n";
+    return false;
+}
+
+// --screenshot-midway: once, after the first frame the bot reads the level as at least
+// `percent` washed. Reports whether it still waits for that frame.
+class MidwayShot {
+public:
+    MidwayShot(std::string path, float percent) : m_path(std::move(path)), m_percent(percent) {}
+    bool pending() const { return !m_path.empty() && !m_taken; }
+    // After the bot's Tick; false when the capture failed.
+    bool AfterFrame(const app::Autoplay& bot, rw::sdl::GlRenderer& renderer) {
+        if (!pending() || bot.overallPercent() < m_percent) return true;
+        m_taken = true;
+        return WriteScreenshot(renderer, m_path);
+    }
+
+private:
+    std::string m_path;
+    float m_percent;
+    bool m_taken = false;
+};
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -219,6 +248,12 @@ int main(int argc, char** argv) {
     app.add_flag("--autoplay-double", o.autoplayDouble,
                  "With --autoplay: take the doubled reward (a rewarded advert) at every level complete")
         ->needs(autoplay);
+    app.add_option("--screenshot-midway", o.midwayShot,
+                   "With --autoplay: also write the frame at which the level is first --midway-percent washed to this PNG")
+        ->needs(autoplay);
+    app.add_option("--midway-percent", o.midwayPercent,
+                   "The washed percentage --screenshot-midway waits for (0 to 100; default 50)")
+        ->transform(Decimal(0, 100));
     app.add_flag("--bench", o.bench, "Headless only: time every frame's step and count its allocations, and report")
         ->needs(headless);
     app.add_flag("--autoplay-verbose", o.autoplayVerbose, "Print what the bot is doing once a second");
@@ -242,6 +277,13 @@ int main(int argc, char** argv) {
         if (!std::filesystem::is_directory(dir))
             return Fail("--screenshot: the folder " + rw::untrusted::PathForLog(dir) + " does not exist", 2);
         if (std::string why = WrongKind(o.screenshot, false); !why.empty()) return Fail("--screenshot: " + why, 2);
+    }
+    if (!o.midwayShot.empty()) {
+        if (o.headless) return Fail("--screenshot-midway needs a renderer; use --offscreen instead of --headless", 2);
+        std::filesystem::path dir = std::filesystem::absolute(o.midwayShot).parent_path();
+        if (!std::filesystem::is_directory(dir))
+            return Fail("--screenshot-midway: the folder " + rw::untrusted::PathForLog(dir) + " does not exist", 2);
+        if (std::string why = WrongKind(o.midwayShot, false); !why.empty()) return Fail("--screenshot-midway: " + why, 2);
     }
     if (!o.dataDir.empty()) {
         if (std::string why = WrongKind(o.dataDir, true); !why.empty()) return Fail("--data-dir: " + why, 2);
@@ -376,6 +418,8 @@ int main(int argc, char** argv) {
     using clock = std::chrono::steady_clock;
     rw::FramePacer pacer;
     auto last = clock::now();
+    MidwayShot midway(o.midwayShot, o.midwayPercent);
+    bool shotsWritten = true;
     for (int frame = 0; keepGoing(frame); ++frame) {
         window->PumpEvents();
         if (runtime.QuitRequested()) break;
@@ -388,17 +432,18 @@ int main(int argc, char** argv) {
             runtime.Step(frame == 0 ? fixedStep : dt);
             pacer.Wait(rw::Application::EffectiveFrameRate());
         }
-        if (bot && bot->Tick()) break;
+        const bool botDone = bot && bot->Tick();
+        if (bot) shotsWritten = midway.AfterFrame(*bot, *renderer) && shotsWritten;
+        if (botDone) break;
     }
 
     int code = bot ? (bot->finished() ? bot->exitCode() : 1) : 0;
-    if (!o.screenshot.empty()) {
-        rw::FrameCapture shot;
-        if (!renderer->CaptureFrame(shot) || !shot.WritePng(o.screenshot)) {
-            std::cerr << "rinseworks: could not write the screenshot " << rw::untrusted::PathForLog(o.screenshot) << "\n";
-            code = 1;
-        }
+    if (!shotsWritten) code = 1;
+    if (midway.pending()) {
+        std::cerr << "rinseworks: --screenshot-midway: the level never reached " << o.midwayPercent << " % washed\n";
+        code = 1;
     }
+    if (!o.screenshot.empty() && !WriteScreenshot(*renderer, o.screenshot)) code = 1;
     runtime.SetRenderCallback(nullptr);
     rw::sdl::StopAudioDevice();
     rw::Log::Info("rinseworks: ran " + std::to_string(rw::Time::frameCount()) + " frames of \"" + o.scene + "\"");

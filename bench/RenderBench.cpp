@@ -1,23 +1,35 @@
-// Rendering cost on software GL (SDL's offscreen driver, Mesa llvmpipe). The run sets
-// LP_NUM_THREADS=2 when it is unset — the two-core machine the frame budget is for —
-// and prints the value it ran with; set it yourself to measure another count.
-// - each scene named on the command line (default: Sandbox, WashYard and the six
-//   gameplay scenes, each when it is registered; unregistered names are skipped and
-//   said so) at 1280x720, per quality level of `--quality=L[,L...]` (default 0,1):
-//   300 frames after 30 to settle (masks made and counted, effects running; every gun
-//   owned, so no required-gun panel covers the scene); the
-//   median and 99th-percentile frame time (step + render + finish, ms), against a
-//   clear-only frame (a camera and nothing else) measured in the same run at the same
-//   level, so the machine's state is the same for both and "scene cost" is the
-//   scene's own. Verdict per scene: median <= 16.7 ms and p99 <= 25 ms (60 Hz with
-//   headroom for a slow frame);
-// - the Sandbox per quality level (medians), at the levels with shadows also without
-//   them (shadow distance 0), to show what they cost;
-// - a 64x64 sub-region upload of a 1024x1024 texture against a full upload of it,
-//   with and without mip levels (target: the region costs at most 1/16 of the full).
-// A summary with the ratios and verdicts is printed after the benchmarks.
+// Rendering cost on software GL (SDL's offscreen driver, Mesa llvmpipe) against the
+// frame budget of the target machine: median <= 16.7 ms (60 Hz) and 99th percentile
+// <= 25 ms (headroom for a slow frame) in every gameplay scene at 1280x720 at the
+// quality level software GL plays at (0, "Low"; `--quality=L[,L...]` for others).
+// The run sets LP_NUM_THREADS=2 (two render threads, the two-core machine the budget
+// is for) when it is unset, and says which value it ran with.
 //
-// Usage: bench_RenderBench [benchmark flags] [--quality=0,1] [scene ...]
+// Compared, per scene (default: WashYard and the six gameplay scenes, each when it is
+// registered; unregistered names are skipped and said so; or the names given):
+// - its frame time while the level is being played: the autoplay bot walks, aims and
+//   sprays through the on-screen controls as a player does, so the frames carry the
+//   jet, the particles, the mask uploads and the counting a played level has. A frame
+//   is the game's step (script, physics, painting, the render) plus glFinish, so the
+//   GPU work of a frame is inside its own time and not queued into the next. The bot's
+//   own thinking (Tick) is outside the timed part: it stands for the player. Measured:
+//   300 frames, after the level became interactive and the bot sprayed for a second
+//   (or 10 s passed); the washed percentage before and after shows it was washing;
+// - a clear-only frame (a camera and nothing else) measured in the same run at the
+//   same level and size, so the machine's state (load, clocks, threads) is the same for
+//   both and "scene cost" (median minus clear-only median) is the scene's own;
+// - the scene build: the synchronous load of the scene (unload the previous one, run
+//   the builder, wake its objects), prepared-mask cache emptied first (a first visit);
+// - the time to the first interactive frame: from the load request to the end of the
+//   first rendered frame in which every enabled dirt counter has its first count
+//   (frames back to back; target 500 ms).
+// Every gun is owned, so no required-gun panel covers the scene.
+// Also: the Sandbox per quality level (medians; at the levels with shadows also
+// without them) and a 64x64 sub-region upload of a 1024x1024 texture against a full
+// upload (target: the region costs at most 1/16 of the full), with and without mips.
+// A summary with PASS / FALLS SHORT per scene is printed after the benchmarks.
+//
+// Usage: bench_RenderBench [benchmark flags] [--quality=0[,1...]] [scene ...]
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -25,12 +37,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "BenchScenes.h"
+#include "app/Autoplay.h"
 #include "content/Scenes.h"
 #include "engine/Camera.h"
 #include "engine/GameObject.h"
@@ -42,10 +57,23 @@
 #include "content/GameServices.h"
 #include "game/core/AllScenes.h"
 #include "game/economy/GunsInventoryData.h"
+#include "game/washing/ChannelCounter_Optimized.h"
+#include "kits/paint/PreparedMaskCache.h"
 #include "sdl/GlRenderer.h"
 #include "sdl/SdlWindow.h"
 
 namespace {
+
+// The machine's load average (1, 5, 15 min), for reading the figures: the budget is
+// for a machine with nothing else running.
+std::string LoadAverage() {
+    std::ifstream in("/proc/loadavg");
+    double a = 0, b = 0, c = 0;
+    in >> a >> b >> c;
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.1f %.1f %.1f", a, b, c);
+    return buf;
+}
 
 using Clock = std::chrono::steady_clock;
 
@@ -60,6 +88,8 @@ std::map<std::string, double> g_p99s;     // benchmark name -> 99th percentile m
 
 constexpr double kMedianBudgetMs = 1000.0 / 60.0;
 constexpr double kP99BudgetMs = 25.0;
+constexpr double kInteractiveTargetMs = 500.0;
+constexpr float kFrame = 1.0f / 60.0f;
 
 double Median(std::vector<double> v) {
     if (v.empty()) return 0.0;
@@ -81,7 +111,7 @@ void LoadScene(const char* name, int quality) {
     // (and hide its camera) for most of the frames measured.
     for (auto& gun : GunsInventoryData::Instance().GunInventory) gun.Purchased = true;
     rw::SceneManager::LoadScene(name);
-    g_env->runtime->StepFrames(30, 1.0f / 60.0f);  // build, warm caches, let the fountain fill
+    g_env->runtime->StepFrames(30, kFrame);  // build, warm caches, let the fountain fill
     g_env->renderer->Finish();
 }
 
@@ -90,7 +120,7 @@ void RunFrames(benchmark::State& state, const std::string& key) {
     ms.reserve(512);
     for (auto _ : state) {
         auto t0 = Clock::now();
-        g_env->runtime->Step(1.0f / 60.0f);
+        g_env->runtime->Step(kFrame);
         g_env->renderer->Finish();
         double s = std::chrono::duration<double>(Clock::now() - t0).count();
         state.SetIterationTime(s);
@@ -120,11 +150,90 @@ void BM_SandboxFrameNoShadows(benchmark::State& state) {
     rw::QualitySettings::SetShadowDistance(distance);
 }
 
-// One named scene at one quality level, and the clear-only frame at that level next
-// to it (keys "scene:<name>:<q>" and "clear:<q>").
+// Every enabled dirt counter of the loaded scenes has its first count (and there is one).
+bool Interactive() {
+    bool any = false;
+    for (ChannelCounter_Optimized* c : rw::FindObjectsOfType<ChannelCounter_Optimized>()) {
+        if (!c->isActiveAndEnabled()) continue;
+        any = true;
+        if (!c->isInitialized) return false;
+    }
+    return any;
+}
+
+struct SceneLoad {
+    double buildMs = 0.0, interactiveMs = 0.0;
+    int interactiveFrames = 0;
+    bool interactive = false;
+    float percentBefore = 0.0f, percentAfter = 0.0f;
+    std::string bot;  // why the bot stopped, when it did
+};
+std::map<std::string, SceneLoad> g_loads;  // by benchmark key
+
+// One named scene at one quality level, played by the bot (key "scene:<name>:<q>").
 void BM_SceneFrame(benchmark::State& state, std::string scene, int quality) {
-    LoadScene(scene.c_str(), quality);
-    RunFrames(state, "scene:" + scene + ":" + std::to_string(quality));
+    const std::string key = "scene:" + scene + ":" + std::to_string(quality);
+    SceneLoad& load = g_loads[key];
+    rw::QualitySettings::SetQualityLevel(quality);
+    for (auto& gun : GunsInventoryData::Instance().GunInventory) gun.Purchased = true;
+    rw::SceneManager::LoadScene("Bench Clear Only");
+    g_env->runtime->StepFrames(2, kFrame);
+    g_env->renderer->Finish();
+    rw::paint::PreparedMaskCache::Clear();
+
+    app::AutoplayOptions ao;
+    ao.timeLimit = 86400.0f;
+    ao.print = [](const std::string&) {};
+    app::Autoplay bot(ao);
+    bool botDone = false;
+    auto tick = [&] {
+        if (!botDone && bot.Tick()) {
+            botDone = true;
+            load.bot = bot.reason();
+        }
+    };
+
+    const auto t0 = Clock::now();
+    rw::SceneManager::LoadScene(scene);  // outside a frame: carried out at once
+    load.buildMs = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+    for (int n = 0; n < 600 && !load.interactive; ++n) {
+        g_env->runtime->Step(kFrame);
+        g_env->renderer->Finish();
+        load.interactiveFrames = n + 1;
+        load.interactive = Interactive();
+        tick();
+    }
+    load.interactiveMs = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+    // Until the bot has been washing for a second: the measured frames are played ones.
+    float first = bot.overallPercent();
+    int sprayed = -1;
+    for (int n = 0; n < 600 && (sprayed < 0 || n < sprayed + 60) && !botDone; ++n) {
+        g_env->runtime->Step(kFrame);
+        tick();
+        if (sprayed < 0 && bot.overallPercent() > first) sprayed = n;
+    }
+    g_env->renderer->Finish();
+    load.percentBefore = bot.overallPercent();
+
+    std::vector<double> ms;
+    ms.reserve(512);
+    for (auto _ : state) {
+        auto t = Clock::now();
+        g_env->runtime->Step(kFrame);
+        g_env->renderer->Finish();
+        double s = std::chrono::duration<double>(Clock::now() - t).count();
+        state.SetIterationTime(s);
+        ms.push_back(s * 1000.0);
+        tick();
+    }
+    load.percentAfter = bot.overallPercent();
+    g_medians[key] = Median(ms);
+    g_p99s[key] = P99(ms);
+    state.counters["median_ms"] = g_medians[key];
+    state.counters["p99_ms"] = g_p99s[key];
+    state.counters["build_ms"] = load.buildMs;
+    state.counters["interactive_ms"] = load.interactiveMs;
+    state.counters["triangles"] = g_env->renderer->lastFrameStats().triangles;
 }
 
 void BM_ClearFrameAt(benchmark::State& state, int quality) {
@@ -185,7 +294,9 @@ BENCHMARK(BM_TextureUpload)
 
 int main(int argc, char** argv) {
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    setenv("LP_NUM_THREADS", "2", 0);  // the budget's machine: two render threads
+    // The budget's machine: two render threads (before the GL context exists).
+    const bool threadsGiven = std::getenv("LP_NUM_THREADS") != nullptr;
+    if (!threadsGiven) setenv("LP_NUM_THREADS", "2", 1);
     rw::Log::SetConsoleLevel(rw::LogLevel::Error);
     benchmark::Initialize(&argc, argv);
     std::vector<int> qualities;
@@ -207,10 +318,10 @@ int main(int argc, char** argv) {
             p = *end == ',' ? end + 1 : end;
         }
     }
-    if (qualities.empty()) qualities = {0, 1};
+    if (qualities.empty()) qualities = {0};  // what software GL plays at
     const bool defaults = asked.empty();
     if (defaults) {
-        asked = {"Sandbox", "WashYard"};
+        asked = {"WashYard"};
         for (int i = static_cast<int>(AllScenes::GamePlay_Career_1); i <= static_cast<int>(AllScenes::GamePlay_Challenge_3);
              ++i)
             asked.emplace_back(kAllScenesNames[i]);
@@ -226,6 +337,8 @@ int main(int argc, char** argv) {
     env.renderer = rw::sdl::GlRenderer::Create();
     if (!env.renderer) return 1;
     g_env = &env;
+    const std::string renderer = env.renderer->rendererName();
+    const std::string loadBefore = LoadAverage();
     content::RegisterScenes();
     content::StartGameServices();  // as the game has them: the device profile, audio, ads
     rw::SceneManager::Register("Bench Clear Only", [](rw::Scene) {
@@ -258,24 +371,42 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
 
-    std::printf("\nSummary (%s render threads, 1280x720)\n", std::getenv("LP_NUM_THREADS"));
+    std::printf("\nSummary: 1280x720, %s; LP_NUM_THREADS=%s (%s)\n", renderer.c_str(), std::getenv("LP_NUM_THREADS"),
+                threadsGiven ? "from the environment" : "unset, so set to 2 by this bench");
+    std::printf("  frame = step + render + glFinish, 300 frames while the bot washes; budget median <= %.1f ms, "
+                "p99 <= %.0f ms\n",
+                kMedianBudgetMs, kP99BudgetMs);
+    std::printf("  load average at the start %s, at the end %s (%u cores)\n", loadBefore.c_str(), LoadAverage().c_str(),
+                std::thread::hardware_concurrency());
     bool allMet = true, anyScene = false;
     for (const int q : qualities) {
         const auto c = g_medians.find("clear:" + std::to_string(q));
+        if (c != g_medians.end())
+            std::printf("  %-22s quality %d: median %6.2f ms, p99 %6.2f ms\n", "clear-only frame", q, c->second,
+                        g_p99s["clear:" + std::to_string(q)]);
         for (const std::string& scene : scenes) {
             const std::string key = "scene:" + scene + ":" + std::to_string(q);
             const auto m = g_medians.find(key);
-            if (m == g_medians.end() || c == g_medians.end()) continue;  // filtered out
+            if (m == g_medians.end()) continue;  // filtered out
             anyScene = true;
             const double p99 = g_p99s[key];
             const bool met = m->second <= kMedianBudgetMs && p99 <= kP99BudgetMs;
             allMet = allMet && met;
-            std::printf("  %-22s quality %d: median %6.2f ms, p99 %6.2f ms (clear-only %.2f / %.2f, scene cost %.2f ms): %s\n",
-                        scene.c_str(), q, m->second, p99, c->second, g_p99s["clear:" + std::to_string(q)],
-                        m->second - c->second, met ? "meets 16.7 ms median / 25 ms p99" : "MISSES 16.7 ms median / 25 ms p99");
+            const SceneLoad& load = g_loads[key];
+            std::printf("  %-22s quality %d: median %6.2f ms, p99 %6.2f ms", scene.c_str(), q, m->second, p99);
+            if (c != g_medians.end()) std::printf(" (scene cost %.2f ms)", m->second - c->second);
+            std::printf(": %s\n", met ? "PASS" : "FALLS SHORT");
+            std::printf("  %-22s            washed %.1f %% -> %.1f %% while measured%s%s; build %.1f ms; first "
+                        "interactive frame %.1f ms (%d frames)%s\n",
+                        "", load.percentBefore, load.percentAfter, load.bot.empty() ? "" : "; bot stopped: ",
+                        load.bot.c_str(), load.buildMs, load.interactiveMs, load.interactiveFrames,
+                        !load.interactive ? ": NEVER INTERACTIVE"
+                        : load.interactiveMs <= kInteractiveTargetMs ? "" : ": over 500 ms");
         }
     }
-    if (anyScene) std::printf("  verdict: %s\n", allMet ? "every scene meets the frame budget" : "a scene misses the frame budget");
+    if (anyScene)
+        std::printf("  verdict: %s\n", allMet ? "PASS: every scene within the frame budget"
+                                                : "FALLS SHORT: a scene misses the frame budget");
     std::printf("  Sandbox per quality level (medians):\n");
     for (int q = 0; q < 4; ++q) {
         auto s = g_medians.find("sandbox" + std::to_string(q)), c = g_medians.find("clear" + std::to_string(q));

@@ -2,6 +2,7 @@
 #include "content/AdsLab.h"
 
 #include "content/GameServices.h"
+#include "content/look/Style.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -19,6 +20,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/GraphicRaycaster.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/RoundedRect.h"
 #include "engine/ui/RectTransform.h"
 #include "game/ads/AdConstants.h"
 #include "game/ads/AdNetworkAdmob.h"
@@ -78,10 +80,11 @@ rw::Text* Label(rw::Transform* parent, const char* name, const std::string& text
 rw::Button* MakeButton(rw::Transform* parent, const std::string& text, glm::vec2 position, glm::vec2 size,
                        glm::vec4 face, std::function<void()> onClick) {
     GameObject* go = GameObject::Create("Button " + text, parent);
-    auto* image = go->AddComponent<rw::Image>();
-    image->color = face;
+    rw::RoundedRect* image = content::look::Panel(go, face, 10.0f, false, true);
     Place(go, {0, 1}, {0, 1}, {0, 1}, position, size);
     auto* button = go->AddComponent<rw::Button>();
+    button->targetGraphic = image;
+    button->colors = content::look::ButtonColors();
     button->onClick.AddListener(std::move(onClick));
     rw::Text* label = Label(go->transform(), "Label", text, 14, rw::TextAnchor::MiddleCenter, true);
     label->gameObject()->AddComponent<rw::RectTransform>()->Stretch();
@@ -120,7 +123,7 @@ void RegisterAdsPrefabs() {
 
         Panel(root->transform(), "Dim", {0.0f, 0.0f, 0.0f, 0.75f});  // blocks presses to the game
         GameObject* box = GameObject::Create("Box", root->transform());
-        box->AddComponent<rw::Image>()->color = {0.13f, 0.15f, 0.2f, 1.0f};
+        content::look::Panel(box, content::look::kSurfaceSolid, content::look::kRadiusPanel, true, true);
         Place(box, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {560, 300});
         rw::Text* title = Label(box->transform(), "Title", "No Internet Connection", 34, rw::TextAnchor::MiddleCenter, true);
         Place(title->gameObject(), {0, 1}, {1, 1}, {0.5f, 1}, {0, -30}, {-40, 50});
@@ -129,14 +132,18 @@ void RegisterAdsPrefabs() {
         Place(body->gameObject(), {0, 0.5f}, {1, 0.5f}, {0.5f, 0.5f}, {0, 10}, {-60, 80});
 
         GameObject* retry = GameObject::Create("Retry", box->transform());
-        retry->AddComponent<rw::Image>()->color = {0.2f, 0.55f, 0.95f, 1.0f};
+        rw::RoundedRect* retryFace =
+            content::look::Panel(retry, content::look::kAccent, content::look::kRadiusButton, false, true);
         Place(retry, {0.5f, 0}, {0.5f, 0}, {0.5f, 0}, {0, 30}, {220, 60});
         auto* button = retry->AddComponent<rw::Button>();
+        button->targetGraphic = retryFace;
+        button->colors = content::look::ButtonColors();
         const rw::Ref<NoInternetPanel> target(panel);
         button->onClick.AddListener([target] {
             if (target) target->Panel_RetryBtn();
         });
         rw::Text* label = Label(retry->transform(), "Label", "Retry", 26, rw::TextAnchor::MiddleCenter, true);
+        label->color = content::look::kTextOnLight;
         label->gameObject()->AddComponent<rw::RectTransform>()->Stretch();
         return root;
     });
@@ -152,9 +159,17 @@ void BuildAdsLab(rw::Scene) {
     GameObject* canvasObject = GameObject::Create("AdsLabCanvas");
     MakeCanvas(canvasObject, 0);
     auto* lab = canvasObject->AddComponent<AdsLab>();
-    Panel(canvasObject->transform(), "Background", {0.08f, 0.09f, 0.12f, 1.0f})->raycastTarget = false;
+    Panel(canvasObject->transform(), "Background", content::look::kSurfaceSolid)->raycastTarget = false;
+    // Cards behind the readouts, clear of the bottom banner and the bottom-left MREC.
+    GameObject* statusCard = GameObject::Create("StatusCard", canvasObject->transform());
+    content::look::Panel(statusCard, content::look::kSurfaceRaised, content::look::kRadiusCard);
+    Place(statusCard, {0, 1}, {1, 1}, {0, 1}, {420, -8}, {-432, 322});
+    GameObject* logCard = GameObject::Create("EventLogCard", canvasObject->transform());
+    content::look::Panel(logCard, content::look::kSurfaceRaised, content::look::kRadiusCard);
+    Place(logCard, {0, 0}, {1, 1}, {0, 0}, {420, 96}, {-432, -434});
 
-    rw::Text* title = Label(canvasObject->transform(), "Title", "Ads Lab", 30, rw::TextAnchor::UpperLeft, true);
+    rw::Text* title =
+        Label(canvasObject->transform(), "Title", "Ads Lab", content::look::kHeading, rw::TextAnchor::UpperLeft, true);
     Place(title->gameObject(), {0, 1}, {0, 1}, {0, 1}, {20, -12}, {400, 40});
 
     struct Entry {
@@ -162,8 +177,9 @@ void BuildAdsLab(rw::Scene) {
         std::function<void(AdsLab*)> action;
         glm::vec4 face;
     };
-    const glm::vec4 stack{0.2f, 0.5f, 0.3f, 1}, consent{0.45f, 0.35f, 0.6f, 1}, banner{0.2f, 0.4f, 0.65f, 1},
-        full{0.65f, 0.4f, 0.15f, 1}, other{0.35f, 0.35f, 0.4f, 1};
+    // One hue per group, dark enough for white words.
+    const glm::vec4 stack{0.13f, 0.48f, 0.30f, 1}, consent{0.40f, 0.30f, 0.62f, 1},
+        banner = content::look::kAccentPressed, full{0.70f, 0.40f, 0.12f, 1}, other = content::look::kSecondary;
     const Entry entries[] = {
         {"Start stack", [](AdsLab* l) { l->StartStack(); }, stack},
         {"Enable logs", [](AdsLab* l) { l->EnableLogs(); }, stack},
@@ -201,11 +217,11 @@ void BuildAdsLab(rw::Scene) {
     }
 
     rw::Text* status = Label(canvasObject->transform(), "Status", "", 15, rw::TextAnchor::UpperLeft);
-    Place(status->gameObject(), {0, 1}, {1, 1}, {0, 1}, {430, -14}, {-450, 330});
+    Place(status->gameObject(), {0, 1}, {1, 1}, {0, 1}, {436, -18}, {-464, 310});
     rw::Text* events = Label(canvasObject->transform(), "EventLog", "", 13, rw::TextAnchor::UpperLeft);
-    events->color = {0.75f, 0.85f, 0.75f, 1.0f};
+    events->color = content::look::kTextDim;
     events->wrap = false;
-    Place(events->gameObject(), {0, 0}, {1, 1}, {0, 0}, {430, 100}, {-450, -450});  // above the banner
+    Place(events->gameObject(), {0, 0}, {1, 1}, {0, 0}, {436, 104}, {-464, -450});  // above the banner
     lab->Status = status;
     lab->EventLog = events;
 }

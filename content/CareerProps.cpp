@@ -1,13 +1,13 @@
-// The career places' sculpt: charts in metres, packed at one density, with a colour
-// texture painted in the same layout.
+// The career places' pieces: kit models made into washables and scenery, the dirt
+// by kind, the houses, the van and the garden and street things.
 #include "content/CareerProps.h"
 
 #include <algorithm>
 #include <cmath>
-#include <deque>
+#include <cstdio>
 #include <map>
-#include <numeric>
 
+#include "content/ProceduralTextures.h"
 #include "content/Props.h"
 #include "content/WasherGuns.h"
 #include "engine/BoxCollider.h"
@@ -16,480 +16,80 @@
 #include "engine/MeshRenderer.h"
 #include "engine/ProceduralMesh.h"
 #include "engine/Transform.h"
-#include "kits/paint/RowWorkers.h"
-
-#include <glm/gtc/matrix_transform.hpp>
-#include <glm/gtc/quaternion.hpp>
 
 namespace content::CareerProps {
 
+using modelling::ArrayOf;
+using modelling::BuildOptions;
+
 namespace {
 
-constexpr float kGapTexels = 6.0f;  // between charts: more than the mask's dilation on each side
-
-float Hash(int x, int y, uint32_t seed) {
-    uint32_t h = static_cast<uint32_t>(x) * 374761393u + static_cast<uint32_t>(y) * 668265263u + seed * 2246822519u;
-    h = (h ^ (h >> 13)) * 1274126177u;
-    h ^= h >> 16;
-    return static_cast<float>(h & 0xffffffu) / static_cast<float>(0xffffff);
-}
-
-// Smooth value noise over metres: one lattice cell every `cell` metres.
-float Noise(float x, float y, float cell, uint32_t seed) {
-    const float fx = x / cell, fy = y / cell;
-    const int x0 = static_cast<int>(std::floor(fx)), y0 = static_cast<int>(std::floor(fy));
-    auto smooth = [](float t) { return t * t * (3.0f - 2.0f * t); };
-    const float tx = smooth(fx - static_cast<float>(x0)), ty = smooth(fy - static_cast<float>(y0));
-    const float a = Hash(x0, y0, seed), b = Hash(x0 + 1, y0, seed), c = Hash(x0, y0 + 1, seed),
-                d = Hash(x0 + 1, y0 + 1, seed);
-    return glm::mix(glm::mix(a, b, tx), glm::mix(c, d, tx), ty);
-}
-
-glm::vec3 ToVec(rw::Color32 c) { return glm::vec3(c.r, c.g, c.b) / 255.0f; }
-
-rw::Color32 ToColor(glm::vec3 c) {
-    c = glm::clamp(c, 0.0f, 1.0f) * 255.0f + 0.5f;
-    return {static_cast<uint8_t>(c.r), static_cast<uint8_t>(c.g), static_cast<uint8_t>(c.b), 255};
-}
-
-float Wrap(float v, float period) { return v - period * std::floor(v / period); }
-
-// The colour of a look at (s, t) metres in its chart.
-glm::vec3 Shade(const Look& look, float s, float t, uint32_t seed) {
-    const glm::vec3 base = ToVec(look.base), alt = ToVec(look.alt);
-    const float mottle = 0.95f + 0.1f * Noise(s, t, 0.35f, seed) + 0.03f * (Noise(s, t, 0.05f, seed + 7) - 0.5f);
-    const float cell = std::max(look.cell, 0.02f);
-    const float joint = std::max(look.joint, 0.002f);
-    switch (look.pattern) {
-    case Pattern::Plain:
-        return base * mottle;
-    case Pattern::Slabs: {
-        if (Wrap(s, cell) < joint || Wrap(t, cell) < joint) return alt;
-        const float tint = 0.92f + 0.14f * Hash(static_cast<int>(std::floor(s / cell)), static_cast<int>(std::floor(t / cell)), seed);
-        return base * tint * mottle;
-    }
-    case Pattern::Bricks: {
-        const float length = cell;
-        const float course = length / 3.0f, mortar = length / 22.0f;
-        const int row = static_cast<int>(std::floor(t / course));
-        const float shifted = s + ((row & 1) ? length * 0.5f : 0.0f);
-        if (Wrap(t, course) < mortar || Wrap(shifted, length) < mortar) return alt;
-        const float tint = 0.85f + 0.25f * Hash(static_cast<int>(std::floor(shifted / length)), row, seed);
-        return base * tint * mottle;
-    }
-    case Pattern::Boards:
-    case Pattern::Slats: {
-        const float across = look.pattern == Pattern::Boards ? t : s;
-        const float along = look.pattern == Pattern::Boards ? s : t;
-        if (Wrap(across, cell) < joint) return alt;
-        const int board = static_cast<int>(std::floor(across / cell));
-        const float tint = 0.9f + 0.15f * Hash(board, 3, seed);
-        const float grain = 0.96f + 0.06f * Noise(along * 0.15f, across * 4.0f + board * 1.7f, 0.08f, seed + 3);
-        return base * tint * grain;
-    }
-    case Pattern::Ribs:
-        if (Wrap(t, cell) < joint) return alt;
-        return base * mottle * (Wrap(t, cell) < joint * 2.5f ? 1.06f : 1.0f);
-    case Pattern::Stripes:
-        return (static_cast<int>(std::floor(s / cell)) & 1 ? alt : base) * mottle;
-    }
-    return base;
-}
-
-// Ear clipping of a simple polygon in 2D; indices into `p`.
-std::vector<uint32_t> Triangulate(const std::vector<glm::vec2>& p) {
-    std::vector<uint32_t> out;
-    const size_t n = p.size();
-    if (n < 3) return out;
-    float area = 0.0f;
-    for (size_t i = 0; i < n; ++i) {
-        const glm::vec2 a = p[i], b = p[(i + 1) % n];
-        area += a.x * b.y - b.x * a.y;
-    }
-    std::vector<uint32_t> ring(n);
-    std::iota(ring.begin(), ring.end(), 0u);
-    if (area < 0.0f) std::reverse(ring.begin(), ring.end());
-    auto cross = [](glm::vec2 o, glm::vec2 a, glm::vec2 b) { return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x); };
-    size_t guard = 0;
-    while (ring.size() > 3 && guard++ < n * n) {
-        bool clipped = false;
-        for (size_t i = 0; i < ring.size(); ++i) {
-            const uint32_t ia = ring[(i + ring.size() - 1) % ring.size()], ib = ring[i], ic = ring[(i + 1) % ring.size()];
-            const glm::vec2 a = p[ia], b = p[ib], c = p[ic];
-            if (cross(a, b, c) <= 1e-9f) continue;  // reflex or flat corner
-            bool inside = false;
-            for (uint32_t j : ring) {
-                if (j == ia || j == ib || j == ic) continue;
-                if (cross(a, b, p[j]) >= 0.0f && cross(b, c, p[j]) >= 0.0f && cross(c, a, p[j]) >= 0.0f) {
-                    inside = true;
-                    break;
-                }
-            }
-            if (inside) continue;
-            out.insert(out.end(), {ia, ib, ic});
-            ring.erase(ring.begin() + static_cast<long>(i));
-            clipped = true;
-            break;
-        }
-        if (!clipped) break;  // not simple: what is left stays open
-    }
-    if (ring.size() == 3) out.insert(out.end(), {ring[0], ring[1], ring[2]});
-    return out;
+void ApplyShine(rw::Material& m, Shine shine) {
+    m.SetFloat("_Glossiness", shine.gloss);
+    m.SetFloat("_Specular", shine.specular);
+    m.SetFloat("_Reflectivity", shine.reflectivity);
 }
 
 } // namespace
 
-Sculpt::Sculpt(std::string name) : m_name(std::move(name)) {}
-
-void Sculpt::AddChart(Chart chart) {
-    // Every triangle front-facing along its vertices' normals; slivers dropped.
-    std::vector<uint32_t> kept;
-    for (size_t i = 0; i + 2 < chart.tri.size(); i += 3) {
-        uint32_t a = chart.tri[i], b = chart.tri[i + 1], c = chart.tri[i + 2];
-        const glm::vec3 n = glm::cross(chart.pos[b] - chart.pos[a], chart.pos[c] - chart.pos[a]);
-        if (glm::length(n) < 1e-8f) continue;
-        if (glm::dot(n, chart.nrm[a] + chart.nrm[b] + chart.nrm[c]) < 0.0f) std::swap(b, c);
-        kept.insert(kept.end(), {a, b, c});
-    }
-    if (kept.empty()) return;
-    chart.tri = std::move(kept);
-    glm::vec2 mn(1e9f), mx(-1e9f);
-    for (const glm::vec2& st : chart.st) {
-        mn = glm::min(mn, st);
-        mx = glm::max(mx, st);
-    }
-    for (glm::vec2& st : chart.st) st -= mn;
-    chart.size = glm::max(mx - mn, glm::vec2(0.01f));
-    m_charts.push_back(std::move(chart));
+Built BuildWashable(const Model& model) {
+    return model.Build({.texelsPerMetre = kWashDensity, .maxSize = 1024});
 }
 
-void Sculpt::Polygon(const std::vector<glm::vec3>& points, glm::vec3 facing, const Look& look) {
-    if (points.size() < 3) return;
-    Chart c;
-    c.look = look;
-    const glm::mat3 rot(transform);
-    for (const glm::vec3& p : points) c.pos.push_back(glm::vec3(transform * glm::vec4(p, 1.0f)));
-    // Newell's normal, turned towards `facing`.
-    glm::vec3 n(0.0f);
-    for (size_t i = 0; i < c.pos.size(); ++i) {
-        const glm::vec3 a = c.pos[i], b = c.pos[(i + 1) % c.pos.size()];
-        n += glm::vec3((a.y - b.y) * (a.z + b.z), (a.z - b.z) * (a.x + b.x), (a.x - b.x) * (a.y + b.y));
-    }
-    if (glm::length(n) < 1e-9f) return;
-    n = glm::normalize(n);
-    if (glm::dot(n, rot * facing) < 0.0f) n = -n;
-    // s to the right and t up as seen from the front (+Z up on level faces).
-    const glm::vec3 sAxis = std::abs(n.y) < 0.9f ? glm::normalize(glm::cross(n, glm::vec3(0, 1, 0)))
-                                                 : glm::normalize(glm::vec3(1, 0, 0) - n * n.x);
-    const glm::vec3 tAxis = glm::normalize(glm::cross(sAxis, n)) * (std::abs(n.y) < 0.9f ? 1.0f : (n.y > 0 ? 1.0f : -1.0f));
-    std::vector<glm::vec2> flat;
-    for (const glm::vec3& p : c.pos) {
-        flat.push_back({glm::dot(p - c.pos[0], sAxis), glm::dot(p - c.pos[0], tAxis)});
-        c.nrm.push_back(n);
-    }
-    c.st = flat;
-    c.tri = Triangulate(flat);
-    AddChart(std::move(c));
+Built BuildScenery(const Model& model, float texelsPerMetre, int maxSize) {
+    return model.Build({.texelsPerMetre = texelsPerMetre, .maxSize = maxSize, .occlusionRays = 8});
 }
 
-void Sculpt::Box(glm::vec3 center, glm::vec3 size, const Look& look, const std::string& faces) {
-    const glm::vec3 h = size * 0.5f;
-    auto corner = [&](float x, float y, float z) { return center + glm::vec3(x * h.x, y * h.y, z * h.z); };
-    auto has = [&](const char* f) { return faces.find(f) != std::string::npos; };
-    if (has("+x")) Polygon({corner(1, -1, -1), corner(1, 1, -1), corner(1, 1, 1), corner(1, -1, 1)}, {1, 0, 0}, look);
-    if (has("-x")) Polygon({corner(-1, -1, 1), corner(-1, 1, 1), corner(-1, 1, -1), corner(-1, -1, -1)}, {-1, 0, 0}, look);
-    if (has("+y")) Polygon({corner(-1, 1, -1), corner(-1, 1, 1), corner(1, 1, 1), corner(1, 1, -1)}, {0, 1, 0}, look);
-    if (has("-y")) Polygon({corner(-1, -1, 1), corner(-1, -1, -1), corner(1, -1, -1), corner(1, -1, 1)}, {0, -1, 0}, look);
-    if (has("+z")) Polygon({corner(1, -1, 1), corner(1, 1, 1), corner(-1, 1, 1), corner(-1, -1, 1)}, {0, 0, 1}, look);
-    if (has("-z")) Polygon({corner(-1, -1, -1), corner(-1, 1, -1), corner(1, 1, -1), corner(1, -1, -1)}, {0, 0, -1}, look);
+rw::GameObject* WashableModel(const char* name, const Built& built, Dirt dirt, Shine shine, uint32_t seed,
+                              glm::vec3 position, float yaw) {
+    auto material = Props::Grimy(std::string(name) + " Paint", {1, 1, 1, 1}, DirtColour(dirt), shine.gloss, seed, 1.0f);
+    ApplyShine(*material, shine);
+    if (built.albedo) material->SetMainTexture(built.albedo);
+    material->SetTexture("_DecalTex", DirtTexture(dirt));
+    // The dirt pattern tiles in metres (uv2) where the mesh has them, else over the atlas.
+    const bool metres = built.mesh && !built.mesh->uv2().empty();
+    material->SetTextureScale("_DecalTex", metres ? glm::vec2(0.7f) : built.decalScale);
+    material->SetColor("_EmissionColor", {0.0f, 0.0f, 0.0f, 1.0f});  // the shine glows up from black
+    return Props::Solid(name, built.mesh, material, position, yaw);
 }
 
-void Sculpt::Extrude(const std::vector<glm::vec2>& profile, float z0, float z1, const Look& side, const Look& cap,
-                     bool caps, const std::vector<Look>& sideLooks) {
-    const size_t n = profile.size();
-    if (n < 3) return;
-    float area = 0.0f;
-    for (size_t i = 0; i < n; ++i) {
-        const glm::vec2 a = profile[i], b = profile[(i + 1) % n];
-        area += a.x * b.y - b.x * a.y;
-    }
-    const float turn = area >= 0.0f ? 1.0f : -1.0f;  // outward of edge (dx, dy) is turn * (dy, -dx)
-    for (size_t i = 0; i < n; ++i) {
-        const glm::vec2 a = profile[i], b = profile[(i + 1) % n];
-        const glm::vec2 d = b - a;
-        if (glm::length(d) < 1e-5f) continue;
-        const glm::vec3 out = turn * glm::vec3(d.y, -d.x, 0.0f);
-        const Look& look = i < sideLooks.size() ? sideLooks[i] : side;
-        if (!look.skip) Polygon({{a, z0}, {b, z0}, {b, z1}, {a, z1}}, out, look);
-    }
-    if (!caps) return;
-    std::vector<glm::vec3> front, back;
-    for (const glm::vec2& p : profile) {
-        front.push_back({p, z0});
-        back.push_back({p, z1});
-    }
-    Polygon(front, {0, 0, z0 < z1 ? -1.0f : 1.0f}, cap);
-    Polygon(back, {0, 0, z0 < z1 ? 1.0f : -1.0f}, cap);
-}
-
-void Sculpt::Lathe(const std::vector<glm::vec2>& profile, int segments, glm::vec3 base, const Look& look) {
-    const int n = std::max(segments, 3);
-    const glm::mat3 rot(transform);
-    for (size_t j = 0; j + 1 < profile.size(); ++j) {
-        const glm::vec2 p0 = profile[j], p1 = profile[j + 1];
-        const glm::vec2 d = p1 - p0;
-        const float slant = glm::length(d);
-        if (slant < 1e-5f) continue;
-        const glm::vec2 nrm2 = glm::normalize(glm::vec2(d.y, -d.x));  // (radial, up)
-        const float width = 2.0f * rw::Mathf::PI * std::max(p0.x, p1.x);
-        Chart c;
-        c.look = look;
-        for (int k = 0; k <= n; ++k) {
-            const float a = 2.0f * rw::Mathf::PI * static_cast<float>(k) / static_cast<float>(n);
-            const glm::vec3 dir{-std::sin(a), 0.0f, std::cos(a)};
-            const float s = width * static_cast<float>(k) / static_cast<float>(n);
-            for (int e = 0; e < 2; ++e) {
-                const glm::vec2 p = e == 0 ? p0 : p1;
-                c.pos.push_back(glm::vec3(transform * glm::vec4(base + dir * p.x + glm::vec3(0, p.y, 0), 1.0f)));
-                c.nrm.push_back(glm::normalize(rot * (dir * nrm2.x + glm::vec3(0, nrm2.y, 0))));
-                c.st.push_back({s, e == 0 ? 0.0f : slant});
-            }
-        }
-        for (int k = 0; k < n; ++k) {
-            const uint32_t bl = static_cast<uint32_t>(2 * k), tl = bl + 1, br = bl + 2, tr = bl + 3;
-            c.tri.insert(c.tri.end(), {bl, tl, tr, bl, tr, br});
-        }
-        AddChart(std::move(c));
-    }
-}
-
-int Sculpt::triangleCount() const {
-    size_t t = 0;
-    for (const Chart& c : m_charts) t += c.tri.size() / 3;
-    return static_cast<int>(t);
-}
-
-namespace {
-
-// Byte-wise FNV-1a over everything a build depends on: the same sculpt built again
-// (the next task of a place reloads its scene) gets the same mesh and texture back.
-struct BuildKey {
-    uint64_t h = 1469598103934665603ull;
-    template <class T>
-    void Add(const T& v) {
-        const auto* p = reinterpret_cast<const unsigned char*>(&v);
-        for (size_t i = 0; i < sizeof(T); ++i) h = (h ^ p[i]) * 1099511628211ull;
-    }
-    template <class T>
-    void AddAll(const std::vector<T>& v) {
-        Add(v.size());
-        for (const T& x : v) Add(x);
-    }
-};
-
-// Built sculpts by key, bounded by their textures' bytes; the oldest go first.
-struct BuildCache {
-    static constexpr size_t kMaxBytes = size_t{96} << 20;
-    std::map<uint64_t, Sculpted> byKey;
-    std::deque<uint64_t> order;
-    size_t bytes = 0;
-    static size_t SizeOf(const Sculpted& s) { return static_cast<size_t>(s.maskWidth) * s.maskHeight * 4; }
-    void Put(uint64_t key, const Sculpted& s) {
-        byKey[key] = s;
-        order.push_back(key);
-        bytes += SizeOf(s);
-        while (bytes > kMaxBytes && !order.empty()) {
-            auto it = byKey.find(order.front());
-            order.pop_front();
-            if (it == byKey.end()) continue;
-            bytes -= SizeOf(it->second);
-            byKey.erase(it);
-        }
-    }
-};
-
-BuildCache& Cache() {
-    static BuildCache cache;
-    return cache;
-}
-
-} // namespace
-
-Sculpted Sculpt::Build(float texelsPerMetre, int maxSize) const {
-    BuildKey key;
-    for (char c : m_name) key.Add(c);
-    key.Add(texelsPerMetre);
-    key.Add(maxSize);
-    key.Add(m_charts.size());
-    for (const Chart& c : m_charts) {
-        key.AddAll(c.pos);
-        key.AddAll(c.nrm);
-        key.AddAll(c.st);
-        key.AddAll(c.tri);
-        key.Add(c.size);
-        key.Add(c.look.base);
-        key.Add(c.look.alt);
-        key.Add(c.look.pattern);
-        key.Add(c.look.cell);
-        key.Add(c.look.joint);
-        key.Add(c.look.skip);
-    }
-    if (auto it = Cache().byKey.find(key.h); it != Cache().byKey.end()) return it->second;
-    Sculpted out = BuildUncached(texelsPerMetre, maxSize);
-    Cache().Put(key.h, out);
-    return out;
-}
-
-Sculpted Sculpt::BuildUncached(float texelsPerMetre, int maxSize) const {
-    Sculpted out;
-    maxSize = std::max(64, maxSize / 64 * 64);
-    float density = std::max(texelsPerMetre, 1.0f);
-    std::vector<Chart> charts = m_charts;
-    // Shelf packing, tallest first, into a strip: of the widths tried, the one whose
-    // layout is the smallest square (a long surface in pieces packs round, not long).
-    auto packInto = [&](float gap, float stripWidth, glm::vec2& extent) {
-        std::vector<size_t> order(charts.size());
-        std::iota(order.begin(), order.end(), size_t{0});
-        std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return charts[a].size.y > charts[b].size.y; });
-        float x = gap, y = gap, shelf = 0.0f, right = 0.0f;
-        for (size_t i : order) {
-            Chart& c = charts[i];
-            if (x + c.size.x + gap > stripWidth && x > gap) {
-                x = gap;
-                y += shelf + gap;
-                shelf = 0.0f;
-            }
-            c.at = {x, y};
-            x += c.size.x + gap;
-            right = std::max(right, x);
-            shelf = std::max(shelf, c.size.y);
-        }
-        extent = {right, y + shelf + gap};
-    };
-    auto pack = [&](float gap, glm::vec2& extent) {
-        float area = 0.0f, widest = 0.0f;
-        for (const Chart& c : charts) {
-            area += (c.size.x + gap) * (c.size.y + gap);
-            widest = std::max(widest, c.size.x + 2.0f * gap);
-        }
-        float best = widest, bestSide = 1e30f;
-        const float from = std::max(widest, std::sqrt(area) * 0.9f);
-        for (int k = 0; k < 24; ++k) {
-            const float w = from * (1.0f + 0.05f * static_cast<float>(k));
-            glm::vec2 e;
-            packInto(gap, w, e);
-            const float side = std::max(e.x, e.y) + 1e-3f * (e.x + e.y);
-            if (side < bestSide) {
-                bestSide = side;
-                best = w;
-            }
-        }
-        packInto(gap, best, extent);
-    };
-    glm::vec2 extent(1.0f);
-    pack(kGapTexels / density, extent);
-    if (std::max(extent.x, extent.y) * density > static_cast<float>(maxSize)) {
-        density = static_cast<float>(maxSize) / std::max(extent.x, extent.y);
-        pack(kGapTexels / density, extent);  // the gap keeps its texels at the lower density
-        density = std::min(density, static_cast<float>(maxSize) / std::max(extent.x, extent.y));
-    }
-    auto up64 = [&](float v) { return std::clamp(static_cast<int>(std::ceil(v / 64.0f)) * 64, 64, maxSize); };
-    out.maskWidth = up64(extent.x * density);
-    out.maskHeight = up64(extent.y * density);
-    out.sizeMetres = {static_cast<float>(out.maskWidth) / density, static_cast<float>(out.maskHeight) / density};
-    out.decalScale = glm::max(glm::round(out.sizeMetres / 1.2f), glm::vec2(1.0f));
-
-    std::vector<glm::vec3> pos, nrm;
-    std::vector<glm::vec2> uv;
-    std::vector<uint32_t> idx;
-    for (const Chart& c : charts) {
-        const uint32_t first = static_cast<uint32_t>(pos.size());
-        pos.insert(pos.end(), c.pos.begin(), c.pos.end());
-        nrm.insert(nrm.end(), c.nrm.begin(), c.nrm.end());
-        for (const glm::vec2& st : c.st) uv.push_back((c.at + st) / out.sizeMetres);
-        for (uint32_t i : c.tri) idx.push_back(first + i);
-    }
-    out.mesh = std::make_shared<rw::Mesh>(m_name);
-    out.mesh->SetVertices(std::move(pos));
-    out.mesh->SetNormals(std::move(nrm));
-    out.mesh->SetUVs(std::move(uv));
-    out.mesh->SetTriangles(std::move(idx));
-
-    // The colour texture: each chart painted over its rectangle and half its gap.
-    out.albedo = std::make_shared<rw::Texture2D>(m_name + " Colour", out.maskWidth, out.maskHeight,
-                                                 charts.empty() ? rw::Color32{200, 200, 200, 255} : charts[0].look.base);
-    std::vector<rw::Color32>& px = out.albedo->MutablePixels();
-    const float bleed = 0.5f * kGapTexels / density;
-    for (size_t ci = 0; ci < charts.size(); ++ci) {
-        const Chart& c = charts[ci];
-        const int x0 = std::max(0, static_cast<int>(std::floor((c.at.x - bleed) * density)));
-        const int y0 = std::max(0, static_cast<int>(std::floor((c.at.y - bleed) * density)));
-        const int x1 = std::min(out.maskWidth, static_cast<int>(std::ceil((c.at.x + c.size.x + bleed) * density)));
-        const int y1 = std::min(out.maskHeight, static_cast<int>(std::ceil((c.at.y + c.size.y + bleed) * density)));
-        const uint32_t seed = static_cast<uint32_t>(ci * 31 + 5);
-        if (y1 <= y0 || x1 <= x0) continue;
-        // Rows of one chart on the load-time workers; charts stay in order, so where
-        // two bleeds meet the later chart still wins, as in a serial pass.
-        rw::paint::RowWorkers::Run(y1 - y0, [&](int rowBegin, int rowEnd, int) {
-            for (int y = y0 + rowBegin; y < y0 + rowEnd; ++y)
-                for (int x = x0; x < x1; ++x) {
-                    const float s = std::clamp((static_cast<float>(x) + 0.5f) / density - c.at.x, 0.0f, c.size.x);
-                    const float t = std::clamp((static_cast<float>(y) + 0.5f) / density - c.at.y, 0.0f, c.size.y);
-                    px[static_cast<size_t>(y) * out.maskWidth + x] = ToColor(Shade(c.look, s, t, seed));
-                }
-        });
-    }
-    out.albedo->MarkDirty({0, 0, out.maskWidth, out.maskHeight});
-    out.albedo->Apply();
-    return out;
-}
-
-rw::GameObject* ScenerySolid(const char* name, const Sculpted& s, float gloss, glm::vec3 position, float yaw,
+rw::GameObject* SceneryModel(const char* name, const Built& built, Shine shine, glm::vec3 position, float yaw,
                              const char* surface, rw::Transform* parent) {
-    auto material = Props::Coloured(std::string(name), {1, 1, 1, 1}, gloss);
-    material->SetMainTexture(s.albedo);
-    rw::GameObject* go = Props::Solid(name, s.mesh, material, position, yaw, parent);
+    auto material = Props::Coloured(std::string(name), {1, 1, 1, 1}, shine.gloss);
+    ApplyShine(*material, shine);
+    if (built.albedo) material->SetMainTexture(built.albedo);
+    rw::GameObject* go = Props::Solid(name, built.mesh, material, position, yaw, parent);
     if (parent) {
         go->transform()->SetLocalPosition(position);
         go->transform()->SetLocalEulerAngles({0.0f, yaw, 0.0f});
     }
     if (surface) {
         auto* collider = go->AddComponent<rw::MeshCollider>();
-        collider->SetSharedMesh(s.mesh);
+        collider->SetSharedMesh(built.mesh);
         collider->SetStatic(true);
         collider->sharedMaterial = WasherSurface(surface);
     }
     return go;
 }
 
-rw::GameObject* WashableSolid(const char* name, const Sculpted& s, glm::vec4 dirt, float gloss, uint32_t seed,
-                              glm::vec3 position, float yaw) {
-    auto material = Props::Grimy(std::string(name) + " Paint", {1, 1, 1, 1}, dirt, gloss, seed, 1.0f);
-    material->SetMainTexture(s.albedo);
-    material->SetTextureScale("_DecalTex", s.decalScale);
-    material->SetColor("_EmissionColor", {0.0f, 0.0f, 0.0f, 1.0f});  // the shine glows up from black
-    return Props::Solid(name, s.mesh, material, position, yaw);
-}
-
-rw::GameObject* GroundPlane(const char* name, glm::vec2 size, const Look& look, glm::vec3 position, const char* surface) {
-    // One tile of the pattern (a whole number of its cells, about 4 m) repeated over
-    // the plane: the ground stays sharp underfoot at a small texture's cost.
-    const float cell = std::max(look.cell, 0.05f);
-    const float tile = cell * std::max(1.0f, std::round(4.0f / cell));
-    constexpr int kTexels = 256;
-    auto texture = std::make_shared<rw::Texture2D>(std::string(name) + " Tile", kTexels, kTexels);
-    std::vector<rw::Color32>& px = texture->MutablePixels();
-    for (int y = 0; y < kTexels; ++y)
-        for (int x = 0; x < kTexels; ++x)
-            px[static_cast<size_t>(y) * kTexels + x] =
-                ToColor(Shade(look, (x + 0.5f) * tile / kTexels, (y + 0.5f) * tile / kTexels, 17));
-    texture->MarkDirty({0, 0, kTexels, kTexels});
-    texture->Apply();
+rw::GameObject* GroundPlane(const char* name, glm::vec2 size, const Surface& surface, float tileMetres,
+                            glm::vec3 position, const char* collider) {
+    // One tile of the pattern repeated over the plane: the ground stays sharp
+    // underfoot at a small texture's cost, painted once per session (the next task
+    // of a place reloads its scene).
+    static std::map<std::string, std::shared_ptr<rw::Texture2D>> tiles;
+    char key[160];
+    std::snprintf(key, sizeof key, "%s|%d|%02x%02x%02x|%02x%02x%02x|%g|%u|%g", name, static_cast<int>(surface.finish),
+                  surface.base.r, surface.base.g, surface.base.b, surface.alt.r, surface.alt.g, surface.alt.b,
+                  static_cast<double>(surface.cell), surface.seed, static_cast<double>(tileMetres));
+    std::shared_ptr<rw::Texture2D>& texture = tiles[key];
+    if (!texture) texture = modelling::TilingTexture(std::string(name) + " Tile", surface, tileMetres, 256);
     auto material = Props::Coloured(std::string(name), {1, 1, 1, 1}, 0.08f);
+    ApplyShine(*material, kStoneShine);
     material->SetMainTexture(texture);
-    material->SetMainTextureScale(size / tile);
+    material->SetMainTextureScale(size / tileMetres);
     rw::GameObject* go = Props::Solid(name, rw::ProceduralMesh::Plane(size.x, size.y, 4), material, position);
-    BoxCollide(go, {0.0f, -0.1f, 0.0f}, {size.x, 0.2f, size.y}, surface);
+    BoxCollide(go, {0.0f, -0.1f, 0.0f}, {size.x, 0.2f, size.y}, collider);
     return go;
 }
 
@@ -501,136 +101,315 @@ void BoxCollide(rw::GameObject* go, glm::vec3 center, glm::vec3 size, const char
     box->sharedMaterial = WasherSurface(surface);
 }
 
-// ---- the panel van -----------------------------------------------------------------
+rw::GameObject* Block(const char* name, glm::vec3 center, glm::vec3 size, float radius, const Surface& surface,
+                      const char* collider) {
+    Model m(name);
+    m.RoundedBox(Pose::At({}), size, radius, surface, radius > 0.0f ? 2 : 1, "+x-x+y+z-z");
+    const float density = std::min(kSceneryDensity, 1000.0f / std::max({size.x, size.y, size.z, 1.0f}) / 2.5f);
+    rw::GameObject* go = SceneryModel(name, BuildScenery(m, density), kStoneShine, center, 0.0f, nullptr);
+    BoxCollide(go, {}, size, collider);
+    return go;
+}
+
+// ---- houses ---------------------------------------------------------------------------
+
+rw::GameObject* HouseFront(const char* name, glm::vec3 front, float yaw, glm::vec3 size, rw::Color32 brick,
+                           HouseFloor floor) {
+    Model m(name);
+    const float width = size.x, depth = size.z, height = size.y;
+    const Surface wall{.finish = Finish::Brick, .base = brick, .alt = kMortarColour, .cell = 0.3f, .seed = 3};
+    const Surface glass{.finish = Finish::Glass, .base = {60, 78, 96, 255}};
+    const Surface frame{.finish = Finish::Plastic, .base = {238, 238, 234, 255}};
+    const Surface stone{.finish = Finish::Concrete, .base = {214, 208, 196, 255}};
+    const Surface tiles{.finish = Finish::Tile, .base = {120, 70, 58, 255}, .alt = {84, 48, 40, 255}, .cell = 0.26f};
+    const Surface gutter{.finish = Finish::Plastic, .base = {44, 44, 46, 255}};
+    const glm::vec3 toFront{0, 0, -1};
+    m.RoundedBox(Pose::At({0, height * 0.5f, depth * 0.5f}), {width, height, depth}, 0.0f, wall, 1, "+x-x-z+z");
+    // A pitched roof, ridge along X, over the walls with eaves all round.
+    const float rise = std::min(2.4f, depth * 0.32f);
+    m.Extrude(Pose::At({0, 0, depth * 0.5f}).Yaw(90.0f),
+              {{-depth * 0.5f - 0.35f, height - 0.1f}, {depth * 0.5f + 0.35f, height - 0.1f}, {0.0f, height + rise}},
+              width + 0.4f, 0.02f, tiles, wall);
+    // Gutters along both eaves, a downpipe at the front right.
+    for (float z : {-0.42f, depth + 0.42f})
+        m.Tube(Pose::At({0, height - 0.16f, z}), {{-width * 0.5f - 0.2f, 0, 0}, {width * 0.5f + 0.2f, 0, 0}}, 0.06f, 8,
+               gutter);
+    m.Tube(Pose::At({width * 0.5f - 0.25f, 0, -0.09f}),
+           {{0, 0.05f, 0}, {0, height - 0.3f, 0}, {0, height - 0.18f, -0.25f}}, 0.04f, 8, gutter);
+    // A chimney on the ridge.
+    m.RoundedBox(Pose::At({-width * 0.25f, height + rise + 0.1f, depth * 0.5f}), {0.7f, 1.4f, 0.6f}, 0.02f, wall, 1,
+                 "+x-x+y+z-z");
+    auto window = [&](float cx, float cy, float w, float h) {
+        const Pose at = Pose::At({cx, cy, -0.01f}).Facing(toFront);
+        m.InsetPanel(at, {w + 0.16f, h + 0.16f}, 0.08f, 0.05f, frame, glass, 0.06f);
+        m.RoundedBox(Pose::At({cx, cy - h * 0.5f - 0.12f, -0.06f}), {w + 0.3f, 0.07f, 0.14f}, 0.01f, stone, 1);
+    };
+    const float upper = height - 1.35f;
+    for (float wx = -width * 0.5f + 1.6f; wx < width * 0.5f - 1.0f; wx += 2.8f) window(wx, upper, 1.2f, 1.1f);
+    const Surface door{.finish = Finish::PaintedMetal, .base = {40, 70, 110, 255}};
+    if (floor == HouseFloor::Garage) {
+        window(1.2f, 1.5f, 1.6f, 1.2f);
+        m.InsetPanel(Pose::At({3.6f, 1.05f, -0.01f}).Facing(toFront), {1.0f, 2.1f}, 0.12f, 0.03f, door, door, 0.08f);
+        m.RoundedBox(Pose::At({3.6f, 2.25f, -0.25f}), {1.4f, 0.06f, 0.5f}, 0.01f, stone, 1);  // porch canopy
+    } else if (floor == HouseFloor::Windows) {
+        window(-1.4f, 1.5f, 1.6f, 1.2f);
+        window(1.4f, 1.5f, 1.6f, 1.2f);
+        const Surface red{.finish = Finish::PaintedMetal, .base = {124, 40, 40, 255}};
+        m.InsetPanel(Pose::At({0.0f, 1.05f, -0.01f}).Facing(toFront), {1.0f, 2.1f}, 0.12f, 0.03f, red, red, 0.08f);
+    }
+    rw::GameObject* go = SceneryModel(name, BuildScenery(m), kStoneShine, front, yaw, nullptr);
+    BoxCollide(go, {0, height * 0.5f, depth * 0.5f}, {width, height, depth}, "Concrete");
+    return go;
+}
+
+// ---- the panel van ------------------------------------------------------------------
 
 namespace {
 
-// Side profile of the van (x along its length, y up), round it anticlockwise.
-const std::vector<glm::vec2>& VanProfile() {
-    static const std::vector<glm::vec2> p = {{-2.3f, 0.3f}, {2.22f, 0.3f}, {2.3f, 0.5f},  {2.3f, 1.0f},
-                                             {1.85f, 1.16f}, {1.28f, 1.96f}, {1.1f, 2.08f}, {-2.3f, 2.08f}};
-    return p;
-}
 constexpr float kVanHalfWidth = 0.95f;
-constexpr float kWheelX = 1.45f, kWheelRadius = 0.34f;
+constexpr float kWheelX = 1.45f, kWheelRadius = 0.36f;
+constexpr float kSill = 0.32f, kRoof = 2.08f;
 
 } // namespace
 
-Sculpted VanShell(rw::Color32 paint, rw::Color32 stripe) {
-    const Look body{.base = paint};
-    const Look glass{.base = {38, 52, 66, 255}};
-    const Look dark{.base = {45, 45, 48, 255}};
-    const Look stripeLook{.base = stripe};
-    std::vector<Look> sides(VanProfile().size(), body);
-    sides[0].skip = true;   // underside
-    sides[4] = glass;       // windscreen
-    sides[6].skip = true;   // the roof is scenery: nobody reaches it
-    Sculpt s("Van Shell");
-    s.Extrude(VanProfile(), -kVanHalfWidth, kVanHalfWidth, body, body, true, sides);
-    // Overlays a few millimetres proud of the body: cab windows, a stripe, lights,
-    // the grille, the rear doors' windows and the wheel arches.
+Model VanShell(rw::Color32 paint, rw::Color32 stripe) {
+    Model m("Van Shell");
+    const Surface body{.finish = Finish::PaintedMetal, .base = paint, .alt = {150, 150, 156, 255}};
+    const Surface glass{.finish = Finish::Glass, .base = {36, 48, 60, 255}};
+    const Surface trim{.finish = Finish::Plastic, .base = {40, 40, 44, 255}};
+    const Surface band{.finish = Finish::PaintedMetal, .base = stripe};
+    const Surface lamp{.finish = Finish::Glass, .base = {236, 232, 214, 255}};
+    const Surface rear{.finish = Finish::Glass, .base = {176, 32, 28, 255}};
+    const float w = 2.0f * kVanHalfWidth;
+    // The load box: sides and back, its edges rounded; no roof or floor to wash.
+    m.RoundedBox(Pose::At({-0.6f, (kSill + kRoof) * 0.5f, 0}), {3.4f, kRoof - kSill, w}, 0.12f, body, 3, "-x+z-z");
+    // The cab: the bonnet and the front, rounded, the sloped windscreen from the
+    // bonnet to the roof.
+    m.RoundedBox(Pose::At({2.025f, 0.71f, 0}), {0.55f, 0.78f, w}, 0.12f, body, 3, "+x+y+z-z");
+    m.InsetPanel(Pose::At({1.53f, 1.59f, 0}).Facing({0.8f, 0.6f, 0}), {w - 0.04f, 1.23f}, 0.07f, 0.015f, body, glass, 0.03f);
     for (float side : {-1.0f, 1.0f}) {
-        const float z = side * (kVanHalfWidth + 0.004f);
-        const glm::vec3 f{0, 0, side};
-        s.Polygon({{1.12f, 1.22f, z}, {1.12f, 1.9f, z}, {1.24f, 1.9f, z}, {1.76f, 1.22f, z}}, f, glass);
-        s.Polygon({{0.15f, 1.22f, z}, {0.15f, 1.9f, z}, {1.0f, 1.9f, z}, {1.0f, 1.22f, z}}, f, glass);
-        s.Polygon({{-2.25f, 0.95f, z}, {-2.25f, 1.15f, z}, {1.9f, 1.15f, z}, {1.9f, 0.95f, z}}, f, stripeLook);
+        const glm::vec3 out{0, 0, side};
+        // Facing -Z the polygon's x runs along -X.
+        auto at = [side](float x, float y) { return glm::vec2(side > 0 ? x : -x, y); };
+        const Pose flank = Pose::At({0, 0, side * kVanHalfWidth}).Facing(out);
+        const Pose proud = Pose::At({0, 0, side * (kVanHalfWidth + 0.003f)}).Facing(out);
+        // The cab's side between the load box and the bonnet, its door window, the
+        // load box's window, the stripe, the wheel arches, a mirror.
+        m.Polygon(flank, {at(1.1f, kSill), at(1.76f, kSill), at(1.76f, 1.1f), at(1.9f, 1.1f), at(1.16f, kRoof), at(1.1f, kRoof)},
+                  body);
+        m.Polygon(proud, {at(1.14f, 1.22f), at(1.74f, 1.22f), at(1.3f, 1.84f), at(1.14f, 1.84f)}, glass);
+        m.InsetPanel(Pose::At({0.45f, 1.55f, side * (kVanHalfWidth + 0.004f)}).Facing(out), {0.9f, 0.66f}, 0.05f,
+                     0.01f, trim, glass, 0.01f);
+        m.RoundedBox(Pose::At({-0.55f, 1.05f, side * (kVanHalfWidth + 0.004f)}), {3.4f, 0.18f, 0.01f}, 0.0f, band, 1,
+                     side > 0 ? "+z" : "-z");
         for (float wx : {-kWheelX, kWheelX}) {
-            std::vector<glm::vec3> arch;
-            for (int k = 0; k <= 10; ++k) {
-                const float a = rw::Mathf::PI * static_cast<float>(k) / 10.0f;
-                arch.push_back({wx + 0.43f * std::cos(a), 0.3f + 0.43f * std::sin(a), z});
+            std::vector<glm::vec2> arch;
+            for (int k = 0; k <= 12; ++k) {
+                const float a = 3.14159265f * static_cast<float>(k) / 12.0f;
+                arch.push_back(at(wx + 0.46f * std::cos(a), kSill + 0.44f * std::sin(a)));
             }
-            s.Polygon(arch, f, dark);
+            m.Polygon(proud, arch, trim);
         }
+        m.RoundedBox(Pose::At({1.6f, 1.45f, side * (kVanHalfWidth + 0.1f)}), {0.1f, 0.18f, 0.2f}, 0.03f, trim, 2);
     }
-    const float xf = 2.304f, xb = -2.304f;
-    s.Polygon({{xf, 0.62f, -0.55f}, {xf, 0.88f, -0.55f}, {xf, 0.88f, 0.55f}, {xf, 0.62f, 0.55f}}, {1, 0, 0}, dark);
-    for (float z : {-0.8f, 0.62f}) {
-        const Look lamp{.base = {235, 232, 210, 255}};
-        s.Polygon({{xf, 0.7f, z}, {xf, 0.88f, z}, {xf, 0.88f, z + 0.18f}, {xf, 0.7f, z + 0.18f}}, {1, 0, 0}, lamp);
-        const Look rear{.base = {170, 30, 28, 255}};
-        s.Polygon({{xb, 0.6f, z}, {xb, 1.0f, z}, {xb, 1.0f, z + 0.18f}, {xb, 0.6f, z + 0.18f}}, {-1, 0, 0}, rear);
+    // Front: grille, headlamps; back: lamps and the rear doors' windows and seam.
+    const Pose front = Pose::At({2.3f + 0.005f, 0, 0}).Facing({1, 0, 0});
+    m.InsetPanel(front.Then(Pose::At({0, 0.72f, 0})), {1.0f, 0.24f}, 0.03f, 0.02f, trim, trim, 0.02f);
+    for (float z : {-0.68f, 0.68f}) {
+        m.InsetPanel(front.Then(Pose::At({z, 0.82f, 0})), {0.3f, 0.16f}, 0.02f, 0.01f, trim, lamp, 0.02f);
+        m.RoundedBox(Pose::At({-2.3f - 0.01f, 0.85f, z * 1.2f}), {0.03f, 0.4f, 0.16f}, 0.01f, rear, 1, "-x+y+z-z");
     }
-    s.Polygon({{xb, 1.35f, -0.8f}, {xb, 1.85f, -0.8f}, {xb, 1.85f, -0.06f}, {xb, 1.35f, -0.06f}}, {-1, 0, 0}, glass);
-    s.Polygon({{xb, 1.35f, 0.06f}, {xb, 1.85f, 0.06f}, {xb, 1.85f, 0.8f}, {xb, 1.35f, 0.8f}}, {-1, 0, 0}, glass);
-    s.Polygon({{xb, 0.4f, -0.01f}, {xb, 2.0f, -0.01f}, {xb, 2.0f, 0.01f}, {xb, 0.4f, 0.01f}}, {-1, 0, 0}, dark);
-    return s.Build(kWashDensity);
+    const Pose back = Pose::At({-2.3f - 0.004f, 0, 0}).Facing({-1, 0, 0});
+    for (float z : {-0.44f, 0.44f})
+        m.InsetPanel(back.Then(Pose::At({z, 1.62f, 0})), {0.7f, 0.48f}, 0.04f, 0.01f, trim, glass, 0.01f);
+    m.RoundedBox(Pose::At({-2.3f - 0.006f, 1.15f, 0}), {0.01f, 1.6f, 0.025f}, 0.0f, trim, 1, "-x");
+    return m;
 }
 
 void VanFittings(rw::GameObject* van, rw::Color32 paint) {
     rw::Transform* parent = van->transform();
-    Sculpt roof("Van Roof");
-    const Look top{.base = paint};
-    roof.Box({-0.6f, 2.095f, 0.0f}, {3.4f, 0.03f, 2.0f * kVanHalfWidth - 0.01f}, top, "+y+x-x+z-z");
-    ScenerySolid("Van Roof", roof.Build(kSceneryDensity), 0.5f, {}, 0.0f, nullptr, parent);
-    Sculpt fit("Van Wheels");
-    const Look tyre{.base = {28, 28, 30, 255}};
-    const Look hub{.base = {175, 178, 182, 255}};
-    const Look bumper{.base = {52, 52, 56, 255}};
+    const Surface body{.finish = Finish::PaintedMetal, .base = paint};
+    const Surface tyre{.finish = Finish::Rubber, .base = {30, 30, 32, 255}};
+    const Surface rim{.finish = Finish::Chrome, .base = {190, 192, 196, 255}};
+    const Surface bumper{.finish = Finish::Plastic, .base = {46, 46, 50, 255}};
+    const Surface rack{.finish = Finish::Chrome, .base = {150, 152, 156, 255}};
+    Model roof("Van Roof");
+    roof.RoundedBox(Pose::At({-0.6f, kRoof - 0.06f, 0}), {3.4f, 0.14f, 2.0f * kVanHalfWidth}, 0.06f, body, 2, "+y");
+    for (float z : {-0.7f, 0.7f})
+        roof.Tube(Pose::At({0, kRoof + 0.08f, z}), {{-2.1f, 0, 0}, {0.9f, 0, 0}}, 0.025f, 6, rack);
+    for (float x : {-1.8f, -0.6f, 0.6f})
+        roof.Tube(Pose::At({x, kRoof + 0.08f, 0}), {{0, 0, -0.75f}, {0, 0, 0.75f}}, 0.02f, 6, rack);
+    SceneryModel("Van Roof", BuildScenery(roof), kPaintShine, {}, 0.0f, nullptr, parent);
+    Model fit("Van Wheels");
     for (float wx : {-kWheelX, kWheelX})
         for (float side : {-1.0f, 1.0f}) {
-            fit.transform = glm::translate(glm::mat4(1.0f), {wx, kWheelRadius, side * 0.83f}) *
-                            glm::mat4_cast(rw::Quat::Euler(90.0f, 0.0f, 0.0f));
-            fit.Lathe({{0.0f, -0.12f}, {kWheelRadius, -0.12f}, {kWheelRadius, 0.12f}, {0.0f, 0.12f}}, 20, {}, tyre);
-            const float out = side > 0 ? 0.125f : -0.135f;
-            fit.Lathe({{0.0f, out}, {0.2f, out}, {0.2f, out + 0.01f}, {0.0f, out + 0.01f}}, 16, {}, hub);
+            const Pose axle = Pose::At({wx, kWheelRadius, side * 0.8f}).Aligned({0, 0, side});
+            fit.Lathe(axle, modelling::WheelProfile(kWheelRadius, 0.24f), 24, tyre);
+            fit.Lathe(axle.Then(Pose::At({0, 0.115f, 0})), {{0.0f, 0.01f}, {0.2f, 0.0f}, {0.24f, -0.01f}}, 16, rim);
         }
-    fit.transform = glm::mat4(1.0f);
-    fit.Box({2.33f, 0.42f, 0.0f}, {0.12f, 0.2f, 2.0f * kVanHalfWidth}, bumper);
-    fit.Box({-2.33f, 0.42f, 0.0f}, {0.12f, 0.2f, 2.0f * kVanHalfWidth}, bumper);
-    fit.Box({1.55f, 1.5f, kVanHalfWidth + 0.12f}, {0.12f, 0.1f, 0.16f}, bumper);   // mirrors
-    fit.Box({1.55f, 1.5f, -kVanHalfWidth - 0.12f}, {0.12f, 0.1f, 0.16f}, bumper);
-    ScenerySolid("Van Wheels", fit.Build(kSceneryDensity), 0.15f, {}, 0.0f, nullptr, parent);
+    fit.RoundedBox(Pose::At({2.33f, 0.42f, 0.0f}), {0.16f, 0.24f, 2.0f * kVanHalfWidth + 0.04f}, 0.06f, bumper, 3);
+    fit.RoundedBox(Pose::At({-2.33f, 0.42f, 0.0f}), {0.16f, 0.24f, 2.0f * kVanHalfWidth + 0.04f}, 0.06f, bumper, 3);
+    fit.RoundedBox(Pose::At({-0.2f, 0.3f, 0.0f}), {3.6f, 0.12f, 2.0f * kVanHalfWidth - 0.1f}, 0.0f, bumper, 1,
+                   "+x-x+z-z-y");  // the floor pan under the body
+    SceneryModel("Van Wheels", BuildScenery(fit), kPlasticShine, {}, 0.0f, nullptr, parent);
+}
+
+// ---- garden and street things ---------------------------------------------------------
+
+void Tree(const char* name, glm::vec3 at, float height, uint32_t seed) {
+    Model m(name);
+    const Surface bark{.finish = Finish::Wood, .base = {92, 70, 52, 255}, .alt = {70, 52, 38, 255}, .cell = 0.08f};
+    const Surface leaves{.finish = Finish::Grass, .base = {62, 108, 50, 255}, .alt = {46, 86, 40, 255}, .seed = seed};
+    m.Lathe(Pose::At({}), {{0.2f, 0.0f}, {0.14f, height * 0.3f}, {0.1f, height * 0.6f}, {0.0f, height * 0.62f}}, 10,
+            bark);
+    // A crown of a few rounded clumps round the top of the trunk.
+    const float r = height * 0.26f;
+    const glm::vec3 crown{0, height * 0.68f, 0};
+    auto blob = [&](glm::vec3 c, float s) {
+        m.Lathe(Pose::At(crown + c), {{0.0f, -s}, {s * 0.7f, -s * 0.75f}, {s, -s * 0.1f}, {s * 0.85f, s * 0.55f}, {0.0f, s}},
+                12, leaves);
+    };
+    blob({0, 0, 0}, r);
+    const float turn = static_cast<float>(seed % 7) * 0.9f;
+    for (int k = 0; k < 3; ++k) {
+        const float a = turn + static_cast<float>(k) * 2.1f;
+        blob({std::cos(a) * r * 0.7f, r * (0.1f + 0.2f * static_cast<float>(k % 2)), std::sin(a) * r * 0.7f}, r * 0.72f);
+    }
+    rw::GameObject* go = SceneryModel(name, BuildScenery(m, 16.0f, 512), kWoodShine, at, 0.0f, nullptr);
+    BoxCollide(go, {0, 1.0f, 0}, {0.4f, 2.0f, 0.4f}, "Wood");
+}
+
+void Shrub(const char* name, glm::vec3 at, float radius, rw::Color32 leaves) {
+    Model m(name);
+    const Surface s{.finish = Finish::Grass, .base = leaves, .alt = {40, 76, 36, 255}};
+    m.Lathe(Pose::At({}), {{0.0f, 0.0f}, {radius * 0.9f, radius * 0.15f}, {radius, radius * 0.7f},
+                           {radius * 0.7f, radius * 1.3f}, {0.0f, radius * 1.5f}},
+            12, s);
+    rw::GameObject* go = SceneryModel(name, BuildScenery(m, 24.0f, 256), kWoodShine, at, 0.0f, nullptr);
+    BoxCollide(go, {0, radius * 0.7f, 0}, glm::vec3(radius * 1.6f, radius * 1.4f, radius * 1.6f), "Wood");
+}
+
+void PlantPot(const char* name, glm::vec3 at, float height, rw::Color32 pot) {
+    Model m(name);
+    const Surface clay{.finish = Finish::Concrete, .base = pot};
+    const Surface soil{.finish = Finish::Gravel, .base = {70, 54, 40, 255}};
+    const Surface leaves{.finish = Finish::Grass, .base = {70, 120, 56, 255}, .alt = {48, 90, 40, 255}};
+    const float r = height * 0.45f;
+    m.Lathe(Pose::At({}), {{0.0f, 0.0f}, {r * 0.72f, 0.0f}, {r, height * 0.9f}, {r * 1.08f, height * 0.92f},
+                           {r * 1.08f, height}, {r * 0.95f, height}, {r * 0.92f, height * 0.9f}, {0.0f, height * 0.88f}},
+            16, clay);
+    m.Lathe(Pose::At({0, height * 0.88f, 0}), {{0.0f, 0.0f}, {r * 0.92f, 0.0f}, {r * 0.92f, 0.01f}, {0.0f, 0.01f}}, 12,
+            soil);
+    m.Lathe(Pose::At({0, height * 0.85f, 0}), {{0.0f, 0.0f}, {r * 1.2f, height * 0.3f}, {r, height * 0.9f},
+                                               {0.0f, height * 1.2f}},
+            10, leaves);
+    rw::GameObject* go = SceneryModel(name, BuildScenery(m, 32.0f, 256), kStoneShine, at, 0.0f, nullptr);
+    BoxCollide(go, {0, height * 0.5f, 0}, {r * 2.0f, height, r * 2.0f}, "Concrete");
+}
+
+void LampPost(const char* name, glm::vec3 at) {
+    Model m(name);
+    const Surface iron{.finish = Finish::PaintedMetal, .base = {30, 34, 38, 255}};
+    const Surface lamp{.finish = Finish::Glass, .base = {240, 226, 180, 255}};
+    m.Lathe(Pose::At({}), {{0.0f, 0.0f}, {0.14f, 0.0f}, {0.14f, 0.5f}, {0.07f, 0.7f}, {0.06f, 4.2f}, {0.0f, 4.2f}}, 12,
+            iron);
+    m.Tube(Pose::At({}), {{0, 4.1f, 0}, {0, 4.5f, -0.2f}, {0, 4.55f, -0.7f}}, 0.04f, 8, iron);
+    m.Lathe(Pose::At({0, 4.3f, -0.75f}), {{0.0f, 0.0f}, {0.16f, 0.12f}, {0.2f, 0.2f}, {0.0f, 0.26f}}, 12, lamp);
+    rw::GameObject* go = SceneryModel(name, BuildScenery(m, 32.0f, 256), kPaintShine, at, 0.0f, nullptr);
+    BoxCollide(go, {0, 1.0f, 0}, {0.28f, 2.0f, 0.28f}, "Metal");
+}
+
+void Bollard(const char* name, glm::vec3 at) {
+    Model m(name);
+    const Surface iron{.finish = Finish::PaintedMetal, .base = {28, 30, 34, 255}};
+    const Surface band{.finish = Finish::PaintedMetal, .base = {200, 170, 70, 255}};
+    m.Lathe(Pose::At({}), {{0.0f, 0.0f}, {0.12f, 0.0f}, {0.11f, 0.75f}, {0.13f, 0.8f}, {0.08f, 0.95f}, {0.0f, 0.98f}}, 12,
+            iron);
+    m.Lathe(Pose::At({0, 0.62f, 0}), {{0.115f, 0.0f}, {0.115f, 0.06f}}, 12, band);
+    rw::GameObject* go = SceneryModel(name, BuildScenery(m, 32.0f, 256), kPaintShine, at, 0.0f, nullptr);
+    BoxCollide(go, {0, 0.5f, 0}, {0.26f, 1.0f, 0.26f}, "Metal");
 }
 
 } // namespace content::CareerProps
 
+// ---- dirt by kind --------------------------------------------------------------------
+
 namespace content::CareerProps {
 
-rw::GameObject* Block(const char* name, glm::vec3 center, glm::vec3 size, const Look& look, const char* surface) {
-    Sculpt s(name);
-    s.Box({}, size, look, "+x-x+y+z-z");
-    const float density = std::min(kSceneryDensity, 1000.0f / std::max({size.x, size.y, size.z, 1.0f}) / 2.5f);
-    rw::GameObject* go = ScenerySolid(name, s.Build(density), 0.1f, center, 0.0f, nullptr);
-    BoxCollide(go, {}, size, surface);
-    return go;
+glm::vec4 DirtColour(Dirt dirt) {
+    switch (dirt) {
+    case Dirt::Mud: return {0.40f, 0.30f, 0.19f, 1.0f};
+    case Dirt::RoadFilm: return {0.33f, 0.31f, 0.28f, 1.0f};
+    case Dirt::Moss: return {0.30f, 0.38f, 0.16f, 1.0f};
+    case Dirt::Algae: return {0.22f, 0.30f, 0.20f, 1.0f};
+    case Dirt::Soot: return {0.13f, 0.12f, 0.11f, 1.0f};
+    case Dirt::Grime: break;
+    }
+    return {0.34f, 0.30f, 0.25f, 1.0f};
 }
 
-rw::GameObject* HouseFront(const char* name, glm::vec3 front, float yaw, glm::vec3 size, rw::Color32 brick,
-                           HouseFloor floor) {
-    Sculpt s(name);
-    const float width = size.x, depth = size.z, height = size.y;
-    const Look wall{.base = brick, .alt = kMortarColour, .pattern = Pattern::Bricks, .cell = 0.45f};
-    const Look glass{.base = {52, 66, 80, 255}};
-    const Look frame{.base = {236, 236, 232, 255}};
-    const Look roof{.base = {86, 72, 70, 255}, .alt = {70, 58, 56, 255}, .pattern = Pattern::Ribs, .cell = 0.22f, .joint = 0.03f};
-    s.Box({0, height * 0.5f, depth * 0.5f}, {width, height, depth}, wall, "+x-x-z+z");
-    // A pitched roof over it, ridge along X.
-    const float rise = 2.2f;
-    s.transform = glm::translate(glm::mat4(1.0f), {0, 0, depth * 0.5f}) * glm::mat4_cast(rw::Quat::Euler(0, 90, 0));
-    s.Extrude({{-depth * 0.5f - 0.3f, height}, {depth * 0.5f + 0.3f, height}, {0.0f, height + rise}}, -width * 0.5f - 0.2f,
-              width * 0.5f + 0.2f, roof, Look{.base = brick, .alt = kMortarColour, .pattern = Pattern::Bricks, .cell = 0.45f});
-    s.transform = glm::mat4(1.0f);
-    auto window = [&](float cx, float cy, float w, float h) {
-        s.Box({cx, cy, -0.03f}, {w + 0.12f, h + 0.12f, 0.06f}, frame, "-z+y-y+x-x");
-        s.Polygon({{cx - w * 0.5f, cy - h * 0.5f, -0.065f}, {cx - w * 0.5f, cy + h * 0.5f, -0.065f},
-                   {cx + w * 0.5f, cy + h * 0.5f, -0.065f}, {cx + w * 0.5f, cy - h * 0.5f, -0.065f}},
-                  {0, 0, -1}, glass);
-    };
-    const float upper = height - 1.3f;
-    for (float wx = -width * 0.5f + 1.6f; wx < width * 0.5f - 1.0f; wx += 2.8f) window(wx, upper, 1.2f, 1.1f);
-    if (floor == HouseFloor::Garage) {
-        window(1.2f, 1.5f, 1.6f, 1.2f);
-        s.Box({3.6f, 1.05f, -0.04f}, {1.0f, 2.1f, 0.08f}, Look{.base = {40, 70, 110, 255}}, "-z+x-x+y");  // front door
-    } else if (floor == HouseFloor::Windows) {
-        window(-1.4f, 1.5f, 1.6f, 1.2f);
-        window(1.4f, 1.5f, 1.6f, 1.2f);
-        s.Box({0.0f, 1.05f, -0.04f}, {1.0f, 2.1f, 0.08f}, Look{.base = {120, 40, 40, 255}}, "-z+x-x+y");
-    }
-    rw::GameObject* go = ScenerySolid(name, s.Build(kSceneryDensity), 0.1f, front, yaw, nullptr);
-    BoxCollide(go, {0, height * 0.5f, depth * 0.5f}, {width, height, depth}, "Concrete");
-    return go;
+std::shared_ptr<rw::Texture2D> DirtTexture(Dirt dirt) {
+    static std::map<Dirt, std::shared_ptr<rw::Texture2D>> made;
+    if (auto it = made.find(dirt); it != made.end()) return it->second;
+    using ProceduralTextures::TilingNoise;
+    constexpr int kSize = 128;
+    const uint32_t seed = 401u + 17u * static_cast<uint32_t>(dirt);
+    auto t = std::make_shared<rw::Texture2D>(std::string("Dirt ") + std::to_string(static_cast<int>(dirt)), kSize, kSize);
+    std::vector<rw::Color32>& px = t->MutablePixels();
+    for (int y = 0; y < kSize; ++y)
+        for (int x = 0; x < kSize; ++x) {
+            const float u = (x + 0.5f) / kSize, v = (y + 0.5f) / kSize;
+            const float broad = TilingNoise(u, v, 4, seed, 3), fine = TilingNoise(u, v, 32, seed + 9, 2);
+            glm::vec3 rgb(1.0f);
+            float alpha = 1.0f;  // how thickly the dirt covers where the mask says it lies
+            switch (dirt) {
+            case Dirt::Mud: {
+                // Splashes: dark wet clots in a lighter dried film.
+                const float clot = glm::smoothstep(0.55f, 0.7f, TilingNoise(u, v, 12, seed + 3, 3));
+                rgb = glm::vec3(0.78f + 0.35f * broad) * glm::mix(1.0f, 0.62f, clot) * (0.92f + 0.16f * fine);
+                alpha = 0.82f + 0.18f * clot;
+                break;
+            }
+            case Dirt::RoadFilm: {
+                // A fine even film, streaked downwards by rain.
+                const float streak = TilingNoise(u * 0.25f, v, 16, seed + 5, 2);
+                rgb = glm::vec3(0.85f + 0.25f * streak) * (0.95f + 0.1f * fine);
+                alpha = 0.7f + 0.25f * streak;
+                break;
+            }
+            case Dirt::Moss: {
+                // Cushions of green with yellow tips and dark hollows.
+                const float clump = glm::smoothstep(0.35f, 0.75f, TilingNoise(u, v, 10, seed + 3, 3));
+                rgb = glm::mix(glm::vec3(0.55f, 0.6f, 0.5f), glm::vec3(1.25f, 1.2f, 0.85f), clump) * (0.85f + 0.3f * fine);
+                alpha = 0.8f + 0.2f * clump;
+                break;
+            }
+            case Dirt::Algae: {
+                // Green-black runs down the surface.
+                const float run = TilingNoise(u * 0.2f, v, 20, seed + 7, 2);
+                rgb = glm::vec3(0.6f + 0.6f * run, 0.7f + 0.5f * run, 0.6f + 0.45f * run) * (0.9f + 0.2f * broad);
+                alpha = 0.78f + 0.22f * run;
+                break;
+            }
+            case Dirt::Soot: {
+                const float smudge = TilingNoise(u, v, 6, seed + 3, 4);
+                rgb = glm::vec3(0.7f + 0.6f * smudge);
+                alpha = 0.85f + 0.15f * smudge;
+                break;
+            }
+            case Dirt::Grime:
+                rgb = glm::vec3(0.75f + 0.5f * broad) * (0.94f + 0.12f * fine);
+                break;
+            }
+            rgb = glm::clamp(rgb, 0.0f, 1.0f) * 255.0f + 0.5f;
+            px[static_cast<size_t>(y) * kSize + x] = {static_cast<uint8_t>(rgb.r), static_cast<uint8_t>(rgb.g),
+                                                      static_cast<uint8_t>(rgb.b),
+                                                      static_cast<uint8_t>(std::clamp(alpha, 0.0f, 1.0f) * 255.0f + 0.5f)};
+        }
+    t->MarkDirty({0, 0, kSize, kSize});
+    t->Apply();
+    made[dirt] = t;
+    return t;
 }
 
 } // namespace content::CareerProps

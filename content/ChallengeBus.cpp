@@ -25,173 +25,176 @@ constexpr float kPanelBottom = 0.45f, kPanelTop = 2.55f;  // the dirty band; the
 constexpr float kFrontAxle = 3.0f, kRearAxle = -2.6f, kArch = 0.65f, kArchTop = 1.1f;
 constexpr float kWheelRadius = 0.5f;
 
-const glm::vec3 kRed{0.74f, 0.11f, 0.1f}, kCream{0.95f, 0.94f, 0.9f}, kGold{0.98f, 0.68f, 0.12f};
-const glm::vec3 kGlass{0.1f, 0.14f, 0.19f};
+using modelling::Finish;
+using modelling::Model;
+using modelling::Pose;
+using modelling::Surface;
 
-bool In(float v, float a, float b) { return v >= a && v <= b; }
+const Surface kRedPaint{.finish = Finish::PaintedMetal, .base = {188, 30, 26, 255}};
+const Surface kCreamPaint{.finish = Finish::PaintedMetal, .base = {240, 238, 228, 255}};
+const Surface kGoldPaint{.finish = Finish::PaintedMetal, .base = {250, 172, 32, 255}};
+const Surface kBusGlass{.finish = Finish::Glass, .base = {30, 40, 52, 255}};
+const Surface kDoorFrame{.finish = Finish::Plastic, .base = {62, 62, 66, 255}};
+const Surface kTyre{.finish = Finish::Rubber, .base = {28, 28, 30, 255}};
+const Surface kHub{.finish = Finish::PaintedMetal, .base = {196, 198, 202, 255}};
+constexpr float kBodyBevel = 0.06f;
+// The skins stand 1 cm proud of the body, inside its bevelled edges.
+constexpr float kSkinEnd = kHalfLength - kBodyBevel, kSkinSide = kHalfWidth - kBodyBevel;
 
-// Dark glass with a soft diagonal sheen.
-glm::vec3 Glass(float x, float y) {
-    const float sheen = 0.5f + 0.5f * std::sin((x * 0.6f + y) * 2.2f);
-    return kGlass + glm::vec3(0.08f, 0.1f, 0.12f) * sheen * sheen;
+struct Span {
+    float a, b;
+};
+
+// One row of rectangles on a side of the bus (z = `side` * (half width + 1 cm)).
+void Row(Model& m, float side, float y0, float y1, const std::vector<Span>& xs, const Surface& s) {
+    const float z = side * (kHalfWidth + 0.01f);
+    for (const Span& x : xs)
+        if (x.b - x.a > 1e-3f) Rect(m, {0.5f * (x.a + x.b), 0.5f * (y0 + y1), z}, {0, 0, side}, {x.b - x.a, y1 - y0}, s);
 }
 
-// The livery, in metres from the rear bottom corner of the panel (x along the bus).
-rw::Color32 SidePaint(float u, float v) {
-    const float x = -kHalfLength + u * 2.0f * kHalfLength, y = kPanelBottom + v * (kPanelTop - kPanelBottom);
-    if (In(x, 3.75f, 4.85f) && In(y, 0.5f, 2.4f)) {  // the folding door, two glazed leaves
-        if (std::abs(x - 4.3f) < 0.025f || x < 3.8f || x > 4.8f || y > 2.35f) return Rgb({0.3f, 0.3f, 0.32f});
-        return Rgb(y < 0.9f ? glm::vec3(0.3f, 0.3f, 0.32f) : Glass(x, y));
+// A side's livery: red skirt round the arches, a gold line, the window band and its
+// pillars, a red cant rail; the kerb side has the folding door behind the front axle.
+void Livery(Model& m, float side, bool door) {
+    const float e = kSkinEnd, d0 = 3.75f, d1 = 4.85f;
+    const float rearArch0 = kRearAxle - kArch, rearArch1 = kRearAxle + kArch;
+    const float frontArch0 = kFrontAxle - kArch, frontArch1 = kFrontAxle + kArch;
+    const std::vector<Span> skirt = door ? std::vector<Span>{{-e, rearArch0}, {rearArch1, frontArch0}, {frontArch1, d0}, {d1, e}}
+                                         : std::vector<Span>{{-e, rearArch0}, {rearArch1, frontArch0}, {frontArch1, e}};
+    const std::vector<Span> band = door ? std::vector<Span>{{-e, d0}, {d1, e}} : std::vector<Span>{{-e, e}};
+    Row(m, side, kPanelBottom, kArchTop, skirt, kRedPaint);
+    Row(m, side, kArchTop, 1.22f, band, kGoldPaint);
+    Row(m, side, 1.22f, 1.32f, band, kCreamPaint);
+    // Five bays of glass from the rear, a pillar between each.
+    std::vector<Span> glass, pillars{{-e, -4.75f}};
+    for (int k = 0; k < 5; ++k) {
+        const float x0 = -4.75f + 1.7f * static_cast<float>(k);
+        glass.push_back({x0, std::min(x0 + 1.6f, 3.65f)});
+        pillars.push_back({std::min(x0 + 1.6f, 3.65f), std::min(x0 + 1.7f, d0)});
     }
-    if (In(y, 1.3f, 2.3f) && In(x, -4.85f, 3.6f)) {  // the window band and its pillars
-        const float bay = std::fmod(x + 4.85f, 1.7f);
-        if (bay < 0.1f) return Rgb(kCream * 0.92f);
-        return Rgb(Glass(x, y));
-    }
-    if (y < 0.8f) return Rgb(kRed);
-    if (In(y, 1.05f, 1.18f)) return Rgb(kGold);
-    if (y > 2.38f) return Rgb(kRed);
-    return Rgb(kCream);
+    if (door) pillars.push_back({d1, e});
+    else glass.push_back({d0, d1}), pillars.push_back({d1, e});
+    Row(m, side, 1.32f, 2.28f, glass, kBusGlass);
+    Row(m, side, 1.32f, 2.28f, pillars, kCreamPaint);
+    Row(m, side, 2.28f, kPanelTop, {{-e, e}}, kRedPaint);
+    if (!door) return;
+    Row(m, side, kPanelBottom, 0.9f, {{d0, d1}}, kDoorFrame);
+    Row(m, side, 0.9f, 2.23f, {{d0, 3.8f}, {4.275f, 4.325f}, {4.8f, d1}}, kDoorFrame);
+    Row(m, side, 2.23f, 2.28f, {{d0, d1}}, kDoorFrame);
+    Row(m, side, 0.9f, 2.23f, {{3.8f, 4.275f}, {4.325f, 4.8f}}, kBusGlass);
 }
 
-// The front, u across from the kerb side (-Z) to the far side.
-rw::Color32 FrontPaint(float u, float v) {
-    const float z = -kHalfWidth + u * 2.0f * kHalfWidth, y = kPanelBottom + v * (kPanelTop - kPanelBottom);
-    if (In(y, 1.25f, 2.45f) && std::abs(z) < 1.13f) {
-        if (std::abs(z) < 0.02f) return Rgb({0.2f, 0.2f, 0.2f});  // the screen's divider
-        return Rgb(Glass(z, y));
-    }
-    if (In(y, 0.6f, 0.74f) && In(std::abs(z), 0.78f, 1.1f)) return Rgb({1.0f, 0.97f, 0.8f});  // headlamps
-    if (In(y, 0.49f, 0.58f) && std::abs(z) < 0.26f) return Rgb({0.98f, 0.85f, 0.15f});       // number plate
-    if (In(y, 0.62f, 0.9f) && std::abs(z) < 0.55f)                                          // grille
-        return Rgb(std::fmod(y * 25.0f, 1.0f) < 0.5f ? glm::vec3(0.12f) : glm::vec3(0.22f));
-    if (y < 0.8f) return Rgb(kRed);
-    if (In(y, 1.05f, 1.18f)) return Rgb(kGold);
-    return Rgb(kCream);
-}
-
-// Two wheels side by side: tyre, rim, hub and its nuts.
-rw::Color32 WheelPaint(float u, float v) {
-    const glm::vec2 d{(std::fmod(u, 0.5f) - 0.25f) * 4.0f, (v - 0.5f) * 2.0f};  // -1..1 over one wheel
-    const float r = glm::length(d);
-    if (r > 0.66f) return Rgb(glm::vec3(0.11f) + glm::vec3(std::fmod(r * 40.0f, 1.0f) < 0.5f ? 0.03f : 0.0f));
-    if (r > 0.6f) return Rgb({0.35f, 0.35f, 0.37f});
-    for (int i = 0; i < 8; ++i) {
-        const float b = static_cast<float>(i) * rw::Mathf::PI / 4.0f;
-        if (glm::length(d - 0.34f * glm::vec2(std::cos(b), std::sin(b))) < 0.05f) return Rgb({0.45f, 0.45f, 0.47f});
-    }
-    if (r < 0.18f) return Rgb({0.55f, 0.56f, 0.58f});
-    return Rgb({0.72f, 0.73f, 0.75f});
-}
-
-std::vector<Hole> ArchHoles(bool kerbSide) {
-    // Panel x runs rear to front on the kerb side, front to rear on the far side.
-    auto at = [&](float axle) { return kerbSide ? axle + kHalfLength : kHalfLength - axle; };
-    const float h = kArchTop - kPanelBottom;
-    return {{at(kRearAxle) - kArch, 0.0f, at(kRearAxle) + kArch, h},
-            {at(kFrontAxle) - kArch, 0.0f, at(kFrontAxle) + kArch, h}};
+// The face of a wheel (tyre wall, dished rim, hub) looking along `out` (+-Z).
+void WheelFace(Model& m, float axle, float z, float out) {
+    const Pose pose = Pose::At({axle, kWheelRadius, z}).Aligned({0, 0, out});
+    m.Lathe(pose, {{0.5f, 0.0f}, {0.485f, 0.022f}, {0.43f, 0.034f}, {0.36f, 0.03f}}, 28, kTyre);
+    m.Lathe(pose, {{0.36f, 0.03f}, {0.34f, 0.012f}, {0.2f, 0.018f}, {0.13f, 0.034f}, {0.11f, 0.058f}, {0.0f, 0.062f}}, 28,
+            kHub);
 }
 
 // The bus: body, glass, wheels, and its three washables (returned in order).
 std::vector<Paint3D_Activation*> BuildBus(rw::Transform* bus) {
-    const auto white = Plain("Bus Roof", {0.93f, 0.93f, 0.91f, 1.0f}, 0.4f);
-    const auto dark = Plain("Bus Underside", {0.08f, 0.08f, 0.09f, 1.0f}, 0.05f);
-    const auto rubber = Plain("Tyre", {0.1f, 0.1f, 0.11f, 1.0f}, 0.1f);
-    const auto red = Plain("Bus Red", {kRed, 1.0f}, 0.4f);
+    // The body: its side outline (wheel arches cut out, the roof's ends rounded)
+    // drawn out across the bus's width.
+    Model body("Bus Body");
+    {
+        std::vector<glm::vec2> outline{{-kHalfLength, 0.35f}};
+        for (float axle : {kRearAxle, kFrontAxle}) {
+            outline.push_back({axle - kArch, 0.35f});
+            for (int k = 0; k <= 8; ++k) {
+                const float a = rw::Mathf::PI * (1.0f - static_cast<float>(k) / 8.0f);
+                outline.push_back({axle + kArch * std::cos(a), 0.48f + (kArchTop - 0.48f) * std::sin(a)});
+            }
+            outline.push_back({axle + kArch, 0.35f});
+        }
+        outline.push_back({kHalfLength, 0.35f});
+        for (int k = 0; k <= 4; ++k) {  // the front dome, then the rear one
+            const float a = 0.5f * rw::Mathf::PI * static_cast<float>(k) / 4.0f;
+            outline.push_back({kHalfLength - 0.3f + 0.3f * std::cos(a), 2.68f + 0.3f * std::sin(a)});
+        }
+        for (int k = 0; k <= 4; ++k) {
+            const float a = 0.5f * rw::Mathf::PI * (1.0f + static_cast<float>(k) / 4.0f);
+            outline.push_back({-kHalfLength + 0.3f + 0.3f * std::cos(a), 2.68f + 0.3f * std::sin(a)});
+        }
+        body.Extrude(Pose::At({0, 0, 0}), outline, 2.0f * kHalfWidth, kBodyBevel, kCreamPaint, kCreamPaint);
+    }
+    body.RoundedBox(Pose::At({-1.2f, 3.06f, 0}), {2.4f, 0.2f, 1.6f}, 0.07f, kCreamPaint);  // the cooling pod
+    const Surface bumper{.finish = Finish::Plastic, .base = {40, 40, 44, 255}};
+    for (float x : {-1.0f, 1.0f})
+        body.RoundedBox(Pose::At({x * (kHalfLength + 0.06f), 0.35f, 0}), {0.16f, 0.2f, 2.0f * kHalfWidth + 0.04f}, 0.05f,
+                        bumper);
+    for (float axle : {kRearAxle, kFrontAxle}) {
+        body.RoundedBox(Pose::At({axle, 0.8f, 0}), {2.0f * kArch, 0.7f, 1.5f}, 0.0f, bumper, 1, "-y");  // the wells' roofs
+        for (float side : {-1.0f, 1.0f})
+            body.Lathe(Pose::At({axle, kWheelRadius, side * 1.06f}).Aligned({0, 0, side}),
+                       modelling::WheelProfile(kWheelRadius, 0.24f), 28,
+                       modelling::WheelSurfaces(kTyre, kHub));
+        WheelFace(body, axle, kSkinSide + 0.07f, 1.0f);  // the far wheels' faces
+    }
+    Livery(body, 1.0f, false);
+    // The back: the rear window, the lamps; the front's destination blind and mirrors.
+    Rect(body, {-kHalfLength - 0.01f, 1.95f, 0}, {-1, 0, 0}, {2.1f, 0.95f}, kBusGlass);
+    const Surface tail{.finish = Finish::Plastic, .base = {220, 28, 20, 255}};
+    const Surface amber{.finish = Finish::Plastic, .base = {250, 150, 20, 255}};
+    for (float z : {-0.95f, 0.95f}) {
+        body.RoundedBox(Pose::At({-kHalfLength - 0.02f, 0.78f, z}), {0.06f, 0.32f, 0.22f}, 0.02f, tail);
+        body.RoundedBox(Pose::At({-kHalfLength - 0.02f, 1.12f, z}), {0.06f, 0.14f, 0.22f}, 0.02f, amber);
+    }
+    Rect(body, {kHalfLength + 0.012f, 2.74f, 0}, {1, 0, 0}, {1.9f, 0.26f}, {.finish = Finish::Glass, .base = {18, 18, 20, 255}});
+    const Surface mirror{.finish = Finish::Plastic, .base = {24, 24, 26, 255}};
+    for (float z : {-1.0f, 1.0f}) {
+        body.Tube(Pose::At({0, 0, 0}), {{kHalfLength - 0.05f, 2.5f, z * 1.2f}, {kHalfLength + 0.12f, 2.55f, z * 1.35f},
+                                        {kHalfLength + 0.16f, 2.45f, z * 1.48f}}, 0.02f, 6, mirror);
+        body.RoundedBox(Pose::At({kHalfLength + 0.16f, 2.25f, z * 1.5f}), {0.07f, 0.36f, 0.16f}, 0.03f, mirror);
+    }
+    Scenery("Bus Body", body, bus, 0.55f, 0.25f);
 
-    // Body boxes, cut round the wheel arches so the tyres show.
+    // What stops the water and the player: the body's boxes, cut round the arches.
     const float lowMid = 0.5f * (0.35f + kArchTop), lowH = kArchTop - 0.35f;
-    Block("Bus Upper Body", {10.0f, 1.9f, 2.5f}, {0.0f, 2.05f, 0.0f}, white, "Metal", bus);
-    struct Span { float x0, x1; };
+    Barrier("Bus Upper Body", {10.0f, 1.9f, 2.5f}, {0.0f, 2.05f, 0.0f}, "Metal", bus);
     for (const Span& s : {Span{-kHalfLength, kRearAxle - kArch}, Span{kRearAxle + kArch, kFrontAxle - kArch},
                           Span{kFrontAxle + kArch, kHalfLength}})
-        Block("Bus Lower Body", {s.x1 - s.x0, lowH, 2.5f}, {0.5f * (s.x0 + s.x1), lowMid, 0.0f}, red, "Metal", bus);
-    for (float axle : {kRearAxle, kFrontAxle}) {
-        Block("Bus Wheel Well", {2.0f * kArch, lowH, 1.6f}, {axle, lowMid, 0.0f}, dark, "Metal", bus);
-        for (float side : {-1.0f, 1.0f})
-            Shape("Tyre", rw::ProceduralMesh::Cylinder(kWheelRadius, 0.3f, 20), rubber,
-                  {axle, kWheelRadius, side * 1.05f}, bus, {90.0f, 0.0f, 0.0f});
-    }
-    Block("Bus Bumper", {0.14f, 0.2f, 2.56f}, {kHalfLength + 0.05f, 0.35f, 0.0f}, dark, "Plastic", bus);
-    Block("Bus Rear Bumper", {0.14f, 0.2f, 2.56f}, {-kHalfLength - 0.05f, 0.35f, 0.0f}, dark, "Plastic", bus);
-
-    // Far side and rear: the same livery, clean (out of this job).
-    const auto sidePaint = Painted("Bus Livery", 512, 128, SidePaint);
-    {
-        Sketch far;
-        AddPanel(far, {kHalfLength, kPanelBottom, kHalfWidth + 0.01f}, {-1, 0, 0}, {0, 1, 0},
-                 {2.0f * kHalfLength, kPanelTop - kPanelBottom}, ArchHoles(false), {1, 0}, {0, 1});
-        Shape("Bus Far Side", ToMesh(std::move(far), "Bus Far Side"), Textured("Bus Livery", sidePaint, 0.45f),
-              {0, 0, 0}, bus);
-        Sketch rear;
-        AddQuad(rear, {-kHalfLength - 0.01f, 1.5f, kHalfWidth - 0.15f}, {0, 0, -2.2f}, {0, 1.05f, 0});
-        Shape("Bus Rear Window", ToMesh(std::move(rear), "Bus Rear Window"), Plain("Bus Glass", {kGlass, 1}, 0.8f),
-              {0, 0, 0}, bus);
-        Sketch lamps;
-        for (float z : {-1.0f, 0.8f}) AddQuad(lamps, {-kHalfLength - 0.012f, 0.6f, z + 0.2f}, {0, 0, -0.2f}, {0, 0.3f, 0});
-        Shape("Bus Tail Lamps", ToMesh(std::move(lamps), "Bus Tail Lamps"), Plain("Tail Lamp", {0.9f, 0.1f, 0.08f, 1}, 0.7f),
-              {0, 0, 0}, bus);
-        Sketch sign;
-        AddQuad(sign, {kHalfLength + 0.01f, 2.62f, -0.95f}, {0, 0, 1.9f}, {0, 0.28f, 0});
-        const auto blind = Painted("Destination", 128, 16, [](float u, float v) {
-            const bool lit = std::fmod(u * 37.0f, 1.0f) < 0.6f && v > 0.25f && v < 0.8f && std::fmod(u * 5.0f, 1.0f) < 0.8f;
-            return Rgb(lit ? glm::vec3(1.0f, 0.62f, 0.08f) : glm::vec3(0.04f));
-        });
-        Shape("Bus Destination", ToMesh(std::move(sign), "Bus Destination"), Textured("Destination", blind, 0.6f),
-              {0, 0, 0}, bus);
-        const auto mirror = Plain("Mirror", {0.1f, 0.1f, 0.1f, 1.0f}, 0.5f);
-        for (float z : {-1.0f, 1.0f}) {
-            Block("Mirror Arm", {0.06f, 0.06f, 0.3f}, {kHalfLength + 0.05f, 2.45f, z * 1.41f}, mirror, "", bus);
-            Block("Mirror", {0.05f, 0.32f, 0.14f}, {kHalfLength + 0.05f, 2.25f, z * 1.52f}, mirror, "", bus);
-        }
-    }
+        Barrier("Bus Lower Body", {s.b - s.a, lowH, 2.5f}, {0.5f * (s.a + s.b), lowMid, 0.0f}, "Metal", bus);
+    for (float axle : {kRearAxle, kFrontAxle})
+        Barrier("Bus Wheel Well", {2.0f * kArch, lowH, 1.6f}, {axle, lowMid, 0.0f}, "Metal", bus);
+    for (float x : {-1.0f, 1.0f})
+        Barrier("Bus Bumper", {0.16f, 0.2f, 2.56f}, {x * (kHalfLength + 0.06f), 0.35f, 0.0f}, "Plastic", bus);
 
     std::vector<Paint3D_Activation*> washables;
-    // The kerb side: the whole livery band, windows and door included.
     {
-        const glm::vec2 size{2.0f * kHalfLength, kPanelTop - kPanelBottom};
-        Sketch s;
-        AddPanel(s, {-kHalfLength, kPanelBottom, -kHalfWidth - 0.01f}, {1, 0, 0}, {0, 1, 0}, size, ArchHoles(true));
-        GameObject* go = Props::Solid("Bus Side", ToMesh(std::move(s), "Bus Side"),
-                                      GrimyPaint("Bus Side Paint", Painted("Bus Side Livery", 1024, 256, SidePaint),
-                                                 {0.36f, 0.3f, 0.2f, 1.0f}, 0.5f, 31, size),
-                                      {0, 0, 0}, 0.0f, bus);
-        const glm::ivec2 mask = MaskSize(size);
-        washables.push_back(MakeWashable(go, {.name = "Bus Side", .surface = "Metal", .target = 90.0f,
-                                              .maskWidth = mask.x, .maskHeight = mask.y, .seed = 101}));
+        Model side("Bus Side");
+        Livery(side, -1.0f, true);
+        washables.push_back(KitWashable("Bus Side", side, {.name = "Bus Side", .surface = "Metal", .target = 90.0f, .seed = 101},
+                                        Dirt::RoadFilm, bus, 0.55f, 0.25f));
     }
     {
-        const glm::vec2 size{2.0f * kHalfWidth, kPanelTop - kPanelBottom};
-        Sketch s;
-        AddPanel(s, {kHalfLength + 0.01f, kPanelBottom, -kHalfWidth}, {0, 0, 1}, {0, 1, 0}, size);
-        GameObject* go = Props::Solid("Bus Front", ToMesh(std::move(s), "Bus Front"),
-                                      GrimyPaint("Bus Front Paint", Painted("Bus Front Livery", 256, 256, FrontPaint),
-                                                 {0.34f, 0.3f, 0.22f, 1.0f}, 0.55f, 32, size),
-                                      {0, 0, 0}, 0.0f, bus);
-        const glm::ivec2 mask = MaskSize(size);
-        washables.push_back(MakeWashable(go, {.name = "Bus Front", .surface = "Metal", .target = 92.0f,
-                                              .maskWidth = mask.x, .maskHeight = mask.y, .seed = 102}));
+        // The front: screen in two halves, headlamps either side of the grille, the plate.
+        Model front("Bus Front");
+        const float x = kHalfLength + 0.01f, w = kSkinSide;
+        auto row = [&](float y0, float y1, const std::vector<Span>& zs, const Surface& s) {
+            for (const Span& z : zs) Rect(front, {x, 0.5f * (y0 + y1), 0.5f * (z.a + z.b)}, {1, 0, 0}, {z.b - z.a, y1 - y0}, s);
+        };
+        const Surface plate{.finish = Finish::Plastic, .base = {250, 214, 40, 255}};
+        const Surface lamp{.finish = Finish::Chrome, .base = {250, 246, 220, 255}};
+        const Surface grille{.finish = Finish::PaintedMetal, .base = {36, 36, 40, 255}, .alt = {12, 12, 14, 255}, .cell = 0.05f};
+        row(kPanelBottom, 0.62f, {{-w, -0.26f}, {0.26f, w}}, kRedPaint);
+        row(kPanelBottom, 0.62f, {{-0.26f, 0.26f}}, plate);
+        row(0.62f, 0.92f, {{-w, -1.08f}, {-0.78f, -0.55f}, {0.55f, 0.78f}, {1.08f, w}}, kRedPaint);
+        row(0.62f, 0.92f, {{-1.08f, -0.78f}, {0.78f, 1.08f}}, lamp);
+        row(0.62f, 0.92f, {{-0.55f, 0.55f}}, grille);
+        row(0.92f, kArchTop, {{-w, w}}, kRedPaint);
+        row(kArchTop, 1.22f, {{-w, w}}, kGoldPaint);
+        row(1.22f, 1.3f, {{-w, w}}, kCreamPaint);
+        row(1.3f, 2.42f, {{-w, -1.1f}, {-0.02f, 0.02f}, {1.1f, w}}, kCreamPaint);
+        row(1.3f, 2.42f, {{-1.1f, -0.02f}, {0.02f, 1.1f}}, kBusGlass);
+        row(2.42f, kPanelTop, {{-w, w}}, kRedPaint);
+        washables.push_back(KitWashable("Bus Front", front, {.name = "Bus Front", .surface = "Metal", .target = 92.0f, .seed = 102},
+                                        Dirt::RoadFilm, bus, 0.55f, 0.25f));
     }
     {
-        const auto wheelPaint = Painted("Bus Wheel", 256, 128, WheelPaint);
-        Sketch s;
-        AddDisc(s, {kRearAxle, kWheelRadius, -kHalfWidth + 0.04f}, {1, 0, 0}, {0, 1, 0}, kWheelRadius, 28, {0.25f, 0.5f},
-                {0.25f, 0.5f});
-        AddDisc(s, {kFrontAxle, kWheelRadius, -kHalfWidth + 0.04f}, {1, 0, 0}, {0, 1, 0}, kWheelRadius, 28, {0.75f, 0.5f},
-                {0.25f, 0.5f});
-        const glm::vec2 size{4.0f * kWheelRadius, 2.0f * kWheelRadius};
-        GameObject* go = Props::Solid("Bus Wheels", ToMesh(std::move(s), "Bus Wheels"),
-                                      GrimyPaint("Bus Wheel Paint", wheelPaint, {0.3f, 0.24f, 0.16f, 1.0f}, 0.3f, 33, size),
-                                      {0, 0, 0}, 0.0f, bus);
-        const glm::ivec2 mask = MaskSize(size);
-        washables.push_back(MakeWashable(go, {.name = "Bus Wheels", .surface = "Metal", .target = 95.0f,
-                                              .maskWidth = mask.x, .maskHeight = mask.y, .seed = 103}));
-        Sketch far;
-        for (float axle : {kRearAxle, kFrontAxle})
-            AddDisc(far, {axle, kWheelRadius, kHalfWidth - 0.04f}, {-1, 0, 0}, {0, 1, 0}, kWheelRadius, 28, {0.25f, 0.5f},
-                    {0.25f, 0.5f});
-        Shape("Bus Far Wheels", ToMesh(std::move(far), "Bus Far Wheels"), Textured("Bus Wheel", wheelPaint, 0.3f),
-              {0, 0, 0}, bus);
+        Model wheels("Bus Wheels");
+        for (float axle : {kRearAxle, kFrontAxle}) WheelFace(wheels, axle, -kSkinSide - 0.07f, -1.0f);
+        washables.push_back(KitWashable("Bus Wheels", wheels, {.name = "Bus Wheels", .surface = "Metal", .target = 95.0f, .seed = 103},
+                                        Dirt::Soot, bus, 0.35f, 0.1f));
     }
     return washables;
 }
@@ -309,6 +312,18 @@ void Depot() {
         Shape("Cone", ToMesh(std::move(cone), "Cone"), orange, at);
         Barrier("Cone Body", {0.35f, 0.7f, 0.35f}, at + glm::vec3(0, 0.35f, 0), "Plastic");
     }
+    // Steel bollards off the wash bay's corners, yellow with a black collar, one model.
+    {
+        Model bollards("Bollards");
+        const Surface yellow{.finish = Finish::PaintedMetal, .base = {236, 184, 26, 255}};
+        const Surface black{.finish = Finish::PaintedMetal, .base = {30, 30, 32, 255}};
+        const std::vector<glm::vec2> profile{{0.11f, 0.0f}, {0.11f, 0.72f}, {0.11f, 0.84f}, {0.125f, 0.88f}, {0.09f, 0.97f}, {0.0f, 0.99f}};
+        for (glm::vec3 at : {glm::vec3{-7.3f, 0, -3.0f}, glm::vec3{-7.3f, 0, 3.0f}, glm::vec3{7.5f, 0, 3.0f}}) {
+            bollards.Lathe(Pose::At(at), profile, 16, std::vector<Surface>{yellow, black, yellow});
+            Barrier("Bollard", {0.25f, 1.0f, 0.25f}, at + glm::vec3(0, 0.5f, 0), "Metal");
+        }
+        Scenery("Bollards", bollards, nullptr, 0.5f, 0.15f);
+    }
     // A hose reel and a pump box by the wash bay: the depot washes its buses here.
     Block("Pump Box", {1.2f, 1.1f, 0.8f}, {-9.0f, 0.55f, -6.5f}, Plain("Pump", {0.85f, 0.2f, 0.15f, 1.0f}, 0.4f), "Metal");
     Shape("Hose Reel", rw::ProceduralMesh::Cylinder(0.45f, 0.3f, 16), Plain("Hose", {0.1f, 0.1f, 0.1f, 1}, 0.3f),
@@ -323,6 +338,7 @@ Place BuildBusDepotPlace() {
     place.farClip = 220.0f;
     Depot();
     Backdrop();
+    Surroundings(look::Daylight::BrightNoon, {.centre = {0, 0, 0}, .radius = 110.0f, .kind = look::Skyline::Town, .seed = 7});
 
     GameObject* bus = GameObject::Create("Bus");
     place.washables = BuildBus(bus->transform());

@@ -65,21 +65,55 @@ rw::Color32 Glazing(float u, float v) {
     return Rgb(glm::vec3(0.16f, 0.22f, 0.3f) + glm::vec3(0.2f, 0.22f, 0.24f) * sheen * sheen * sheen);
 }
 
-// A window in a hole of the façade: glass, a white frame inside the hole, a stone sill.
-void Window(glm::vec3 bottomLeft, glm::vec2 size, bool sill, const std::shared_ptr<rw::Material>& glass,
-            const std::shared_ptr<rw::Material>& frame, const std::shared_ptr<rw::Material>& stone) {
-    const float sillH = sill ? 0.08f : 0.0f;
-    Sketch g;
-    AddQuad(g, bottomLeft + glm::vec3(0, sillH, -0.015f), {size.x, 0, 0}, {0, size.y - sillH, 0});
-    Shape("Window Glass", ToMesh(std::move(g), "Window Glass"), glass, {0, 0, 0});
-    const glm::vec3 c = bottomLeft + glm::vec3(size.x * 0.5f, sillH + (size.y - sillH) * 0.5f, -0.025f);
-    const float h = size.y - sillH;
-    Block("Window Frame", {0.07f, h, 0.04f}, c + glm::vec3(-size.x * 0.5f + 0.035f, 0, 0), frame, "");
-    Block("Window Frame", {0.07f, h, 0.04f}, c + glm::vec3(size.x * 0.5f - 0.035f, 0, 0), frame, "");
-    Block("Window Frame", {0.05f, h, 0.04f}, c, frame, "");
-    Block("Window Frame", {size.x, 0.07f, 0.04f}, c + glm::vec3(0, h * 0.5f - 0.035f, 0), frame, "");
-    Block("Window Frame", {size.x, 0.05f, 0.04f}, c + glm::vec3(0, h * 0.18f, 0), frame, "");
-    if (sill) Block("Window Sill", {size.x, sillH, 0.1f}, bottomLeft + glm::vec3(size.x * 0.5f, sillH * 0.5f, -0.04f), stone, "Concrete");
+using modelling::Finish;
+using modelling::Model;
+using modelling::Pose;
+using modelling::Surface;
+
+const Surface kWhitePaint{.finish = Finish::Plastic, .base = {242, 242, 236, 255}};
+const Surface kStone{.finish = Finish::Concrete, .base = {206, 200, 186, 255}};
+
+// A window in a hole of the façade: a white frame round glass set back in it, a
+// glazing bar across and down, a stone sill (its collider stops the water).
+void Window(Model& joinery, glm::vec3 bottomLeft, glm::vec2 size, bool sill) {
+    const float sillH = sill ? 0.08f : 0.0f, h = size.y - sillH;
+    const glm::vec3 c = bottomLeft + glm::vec3(size.x * 0.5f, sillH + h * 0.5f, -0.02f);
+    joinery.InsetPanel(Pose::At(c).Facing({0, 0, -1}), {size.x, h}, 0.07f, 0.03f, kWhitePaint,
+                       {.finish = Finish::Glass, .base = {40, 56, 72, 255}});
+    joinery.RoundedBox(Pose::At(c + glm::vec3(0, 0, -0.01f)), {0.05f, h - 0.1f, 0.03f}, 0.0f, kWhitePaint, 1);
+    joinery.RoundedBox(Pose::At(c + glm::vec3(0, h * 0.18f, -0.01f)), {size.x - 0.1f, 0.05f, 0.03f}, 0.0f, kWhitePaint, 1);
+    if (!sill) return;
+    const glm::vec3 at = bottomLeft + glm::vec3(size.x * 0.5f, sillH * 0.5f, -0.05f);
+    joinery.RoundedBox(Pose::At(at), {size.x + 0.1f, sillH, 0.12f}, 0.015f, kStone, 2);
+    Barrier("Window Sill", {size.x + 0.1f, sillH, 0.12f}, at, "Concrete");
+}
+
+// The roof: tiled slopes from the eaves to the ridge, rendered gable ends, a ridge
+// roll, the gutter along the front eaves and its downpipe at the corner.
+void Roof(float width, float depth, float rise) {
+    Model roof("House Roof");
+    const Surface tiles{.finish = Finish::Tile, .base = {146, 72, 52, 255}, .alt = {98, 46, 34, 255}, .cell = 0.25f};
+    const float run = 0.5f * depth + 0.6f, slope = std::sqrt(run * run + rise * rise);
+    for (float side : {-1.0f, 1.0f}) {
+        const glm::vec3 centre{0.0f, kEaves + 0.5f * rise, 0.5f * depth + side * 0.5f * run};
+        Rect(roof, centre, {0.0f, run, side * rise}, {width + 0.8f, slope}, tiles);
+        Rect(roof, centre - 0.01f * glm::normalize(glm::vec3(0.0f, run, side * rise)), -glm::vec3(0.0f, run, side * rise),
+             {width + 0.8f, slope}, {.finish = Finish::Wood, .base = {200, 190, 170, 255}});  // the soffit
+        roof.Polygon(Pose::At({side * 0.5f * width, kEaves, 0.5f * depth}).Facing({side, 0, 0}),
+                     {{-0.5f * depth, 0.0f}, {0.5f * depth, 0.0f}, {0.0f, rise * (0.5f * depth) / run}},
+                     {.finish = Finish::Concrete, .base = {232, 226, 210, 255}});
+    }
+    roof.Tube(Pose::At({0, 0, 0}), {{-0.5f * width - 0.4f, kEaves + rise + 0.02f, 0.5f * depth},
+                                    {0.5f * width + 0.4f, kEaves + rise + 0.02f, 0.5f * depth}},
+              0.09f, 8, {.finish = Finish::Tile, .base = {120, 58, 42, 255}});
+    const Surface pipe{.finish = Finish::Plastic, .base = {34, 34, 36, 255}};
+    const float gz = -0.66f, gy = kEaves - 0.1f;
+    roof.Sweep(Pose::At({0, 0, 0}), {{-0.5f * width - 0.4f, gy, gz}, {0.5f * width + 0.4f, gy, gz}},
+               {{-0.07f, -0.05f}, {0.07f, -0.05f}, {0.09f, 0.06f}, {-0.09f, 0.06f}}, pipe);
+    roof.Tube(Pose::At({0, 0, 0}), {{0.5f * width + 0.25f, gy, gz}, {0.5f * width + 0.25f, gy - 0.3f, -0.12f},
+                                    {0.5f * width + 0.25f, 0.15f, -0.12f}, {0.5f * width + 0.25f, 0.05f, -0.3f}},
+              0.045f, 8, pipe);
+    Scenery("House Roof", roof, nullptr, 0.35f, 0.1f);
 }
 
 // A house body with a roof, for the neighbours and the street opposite.
@@ -105,6 +139,7 @@ Place BuildHouseFrontPlace() {
     Place place;
     place.name = "HouseFront";
     place.farClip = 220.0f;
+    Surroundings(look::Daylight::SunnyMorning, {.centre = {0, 0, 0}, .radius = 100.0f, .kind = look::Skyline::Suburb, .seed = 3});
 
     const auto glass = Textured("Window Glass", Painted("Glazing", 32, 32, Glazing), 0.8f);
     const auto white = Plain("Paintwork", {0.95f, 0.95f, 0.93f, 1.0f}, 0.35f);
@@ -112,7 +147,9 @@ Place BuildHouseFrontPlace() {
     const auto render = Plain("Render", {0.93f, 0.9f, 0.83f, 1.0f}, 0.06f);
 
     // ---- the ground: lawn, gravel strip, the street ---------------------------------
-    Shape("Lawn", rw::ProceduralMesh::Plane(300.0f, 300.0f, 8), Plain("Lawn", {0.34f, 0.53f, 0.25f, 1.0f}, 0.04f),
+    static const auto grass =
+        modelling::TilingTexture("Lawn", {.finish = Finish::Grass, .base = {86, 132, 62, 255}, .alt = {60, 100, 44, 255}}, 4.0f, 256);
+    Shape("Lawn", rw::ProceduralMesh::Plane(300.0f, 300.0f, 8), Textured("Lawn", grass, 0.04f, {75.0f, 75.0f}),
           {0.0f, 0.0f, 0.0f});
     Barrier("Garden Ground", {80.0f, 0.4f, 80.0f}, {0.0f, -0.2f, 0.0f}, "Ground");
     Block("Gravel Strip", {2.0f * kHalfWidth, 0.01f, 0.5f}, {0.0f, 0.005f, -0.25f},
@@ -126,15 +163,16 @@ Place BuildHouseFrontPlace() {
 
     // ---- the house --------------------------------------------------------------------
     Block("House", {2.0f * kHalfWidth, kEaves, kDepth}, {0.0f, kEaves * 0.5f, kDepth * 0.5f}, render, "Concrete");
-    Shape("House Roof", GableRoof(2.0f * kHalfWidth + 0.8f, kDepth + 1.2f, 3.2f),
-          Plain("Roof Slates", {0.28f, 0.3f, 0.34f, 1.0f}, 0.2f), {0.0f, kEaves, kDepth * 0.5f});
+    Roof(2.0f * kHalfWidth, kDepth, 3.2f);
     Block("Chimney", {0.8f, 1.8f, 0.7f}, {2.8f, kEaves + 2.6f, kDepth * 0.5f}, Plain("Chimney", {0.6f, 0.32f, 0.24f, 1}, 0.1f), "");
     Block("String Course", {2.0f * kHalfWidth + 0.1f, 0.15f, 0.07f}, {0.0f, kStorey + 0.075f, -0.035f}, stone, "Concrete");
     Block("Fascia", {2.0f * kHalfWidth + 0.8f, 0.2f, 0.05f}, {0.0f, kEaves - 0.05f, -0.62f}, white, "");
-    for (float x : {-2.7f, 0.0f, 2.7f}) Window({x - 0.7f, 3.3f, 0.0f}, {1.4f, 1.6f}, true, glass, white, stone);
+    Model joinery("Windows");
+    for (float x : {-2.7f, 0.0f, 2.7f}) Window(joinery, {x - 0.7f, 3.3f, 0.0f}, {1.4f, 1.6f}, true);
     // Ground floor: two windows and the door in the brickwork.
     const Hole windows[] = {{0.9f, 0.8f, 2.7f, 2.1f}, {6.3f, 0.8f, 8.1f, 2.1f}};
-    for (const Hole& h : windows) Window({h.x0 - kHalfWidth, h.y0, 0.0f}, {h.x1 - h.x0, h.y1 - h.y0}, true, glass, white, stone);
+    for (const Hole& h : windows) Window(joinery, {h.x0 - kHalfWidth, h.y0, 0.0f}, {h.x1 - h.x0, h.y1 - h.y0}, true);
+    Scenery("Windows", joinery, nullptr, 0.6f, 0.35f);
     for (float x : {-0.55f, 0.55f}) Block("Door Frame", {0.1f, 2.0f, 0.04f}, {x, kThreshold + 1.0f, -0.03f}, white, "");
     Block("Door Head", {1.2f, 0.05f, 0.04f}, {0.0f, 2.425f, -0.03f}, white, "");
     Block("Door Canopy", {1.8f, 0.08f, 0.7f}, {0.0f, 2.72f, -0.35f}, white, "");
@@ -206,6 +244,7 @@ Place BuildHouseFrontPlace() {
         auto mat = GrimyPaint("Brickwork", Painted("Brick", 128, 128, BrickPaint), {0.24f, 0.26f, 0.18f, 1.0f}, 0.05f, 41, size);
         mat->SetMainTextureScale({size.x / 0.9f, size.y / 0.6f});
         GameObject* go = Props::Solid("House Wall", ToMesh(std::move(s), "House Wall"), mat, {0, 0, 0});
+        TintDirt(go, Dirt::Moss);
         const glm::ivec2 mask = MaskSize(size);
         place.washables.push_back(MakeWashable(go, {.name = "House Wall", .surface = "Concrete", .target = 90.0f,
                                                     .maskWidth = mask.x, .maskHeight = mask.y, .seed = 201}));
@@ -218,6 +257,7 @@ Place BuildHouseFrontPlace() {
                                       GrimyPaint("Door Paint", Painted("Door", 128, 256, DoorPaint),
                                                  {0.3f, 0.27f, 0.2f, 1.0f}, 0.45f, 42, size),
                                       {0, 0, 0});
+        TintDirt(go, Dirt::Weathering);
         const glm::ivec2 mask = MaskSize(size);
         place.washables.push_back(MakeWashable(go, {.name = "Front Door", .surface = "Wood", .target = 92.0f,
                                                     .maskWidth = mask.x, .maskHeight = mask.y, .seed = 202}));
@@ -242,6 +282,7 @@ Place BuildHouseFrontPlace() {
                                       GrimyPaint("Step Stone", nullptr, {0.25f, 0.27f, 0.2f, 1.0f}, 0.08f, 43, size,
                                                  {0.82f, 0.8f, 0.75f, 1.0f}),
                                       {0, 0, 0});
+        TintDirt(go, Dirt::Moss);
         const glm::ivec2 mask = MaskSize(size);
         place.washables.push_back(MakeWashable(go, {.name = "Front Steps", .surface = "Concrete", .target = 95.0f,
                                                     .maskWidth = mask.x, .maskHeight = mask.y, .seed = 203}));
@@ -254,6 +295,7 @@ Place BuildHouseFrontPlace() {
                                       GrimyPaint("Paving", Painted("Paving", 64, 384, SlabPaint), {0.2f, 0.22f, 0.14f, 1.0f},
                                                  0.05f, 44, size),
                                       {0, 0, 0});
+        TintDirt(go, Dirt::Algae);
         const glm::ivec2 mask = MaskSize(size);
         place.washables.push_back(MakeWashable(go, {.name = "Garden Path", .surface = "Concrete", .target = 91.0f,
                                                     .maskWidth = mask.x, .maskHeight = mask.y, .seed = 204}));

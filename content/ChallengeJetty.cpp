@@ -8,7 +8,10 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "content/ChallengePlaces.h"
+#include "content/Bobbing.h"
 #include "content/ChallengeProps.h"
+#include "content/RipplingWater.h"
+#include "content/modelling/Surface.h"
 #include "content/ProceduralTextures.h"
 #include "content/Props.h"
 #include "engine/Mathf.h"
@@ -73,11 +76,6 @@ rw::Color32 PlankPaint(float u, float v) {
     return Rgb(glm::vec3(0.62f, 0.48f, 0.33f) * tone * (0.88f + 0.2f * grain));
 }
 
-rw::Color32 WaterPaint(float u, float v) {
-    const float n = ProceduralTextures::TilingNoise(u * 8.0f, v * 8.0f, 8, 3, 3);
-    return Rgb(glm::vec3(0.16f, 0.38f, 0.5f) + glm::vec3(0.08f, 0.1f, 0.1f) * n);
-}
-
 // A guard rail from a to b (along X or Z): posts, a top and a middle rail, one mesh,
 // and the collider that keeps the player on the jetty.
 void Rail(glm::vec3 a, glm::vec3 b, const std::shared_ptr<rw::Material>& wood) {
@@ -97,7 +95,7 @@ void Rail(glm::vec3 a, glm::vec3 b, const std::shared_ptr<rw::Material>& wood) {
 }
 
 // The launch: both topsides, the boot-top below, the transom, the deck and wheelhouse.
-Paint3D_Activation* BuildBoat() {
+Paint3D_Activation* BuildBoat(rw::Transform* boat) {
     const auto white = Plain("Hull White", {0.95f, 0.95f, 0.93f, 1.0f}, 0.5f);
     const auto antifoul = Plain("Antifouling", {0.55f, 0.14f, 0.12f, 1.0f}, 0.2f);
     const auto teak = Plain("Boat Deck", {0.66f, 0.52f, 0.36f, 1.0f}, 0.2f);
@@ -106,17 +104,17 @@ Paint3D_Activation* BuildBoat() {
     {
         Sketch far;
         AddGrid(far, HullRows(1.0f, kBandBottom, kGunwale, 4, 40));
-        Shape("Boat Far Side", ToMesh(std::move(far), "Boat Far Side"), Textured("Hull Paint", hullTexture, 0.5f), {0, 0, 0});
+        Shape("Boat Far Side", ToMesh(std::move(far), "Boat Far Side"), Textured("Hull Paint", hullTexture, 0.5f), {0, 0, 0}, boat);
         Sketch foul;
         AddGrid(foul, HullRows(1.0f, kKeel, kBootTop, 2, 40));
         AddGrid(foul, HullRows(-1.0f, kKeel, kBootTop, 2, 40));
-        Shape("Boat Boot Top", ToMesh(std::move(foul), "Boat Boot Top"), antifoul, {0, 0, 0});
+        Shape("Boat Boot Top", ToMesh(std::move(foul), "Boat Boot Top"), antifoul, {0, 0, 0}, boat);
         // The transom, far side to near (right as seen from astern), and the deck.
         std::vector<std::vector<glm::vec3>> transom;
         for (float y : {kKeel, kBootTop, kGunwale}) transom.push_back({HullPoint(0, y, 1.0f), HullPoint(0, y, -1.0f)});
         Sketch t;
         AddGrid(t, transom);
-        Shape("Boat Transom", ToMesh(std::move(t), "Boat Transom"), white, {0, 0, 0});
+        Shape("Boat Transom", ToMesh(std::move(t), "Boat Transom"), white, {0, 0, 0}, boat);
         std::vector<std::vector<glm::vec3>> deck(3);
         for (int i = 0; i <= 40; ++i) {
             const float u = static_cast<float>(i) / 40.0f;
@@ -126,39 +124,43 @@ Paint3D_Activation* BuildBoat() {
         }
         Sketch d;
         AddGrid(d, deck);
-        Shape("Boat Deck", ToMesh(std::move(d), "Boat Deck"), teak, {0, 0, 0});
+        Shape("Boat Deck", ToMesh(std::move(d), "Boat Deck"), teak, {0, 0, 0}, boat);
     }
     // Wheelhouse with its windows, a mast, a rail round the far side.
     const float whX = kBoatStern + 2.6f;
-    Block("Wheelhouse", {2.6f, 1.5f, 1.8f}, {whX, kGunwale + 0.75f, kBoatCentreZ + 0.1f}, white, "Plastic");
-    Block("Wheelhouse Roof", {2.9f, 0.1f, 2.1f}, {whX, kGunwale + 1.55f, kBoatCentreZ + 0.1f}, navy, "");
+    Block("Wheelhouse", {2.6f, 1.5f, 1.8f}, {whX, kGunwale + 0.75f, kBoatCentreZ + 0.1f}, white, "", boat);
+    Block("Wheelhouse Roof", {2.9f, 0.1f, 2.1f}, {whX, kGunwale + 1.55f, kBoatCentreZ + 0.1f}, navy, "", boat);
     const auto glass = Plain("Boat Glass", {0.14f, 0.2f, 0.28f, 1.0f}, 0.85f);
-    Block("Wheelhouse Window", {2.2f, 0.55f, 0.02f}, {whX, kGunwale + 1.05f, kBoatCentreZ - 0.81f}, glass, "");
-    Block("Wheelhouse Window", {0.02f, 0.55f, 1.4f}, {whX + 1.31f, kGunwale + 1.05f, kBoatCentreZ + 0.1f}, glass, "");
-    Block("Mast", {0.08f, 1.6f, 0.08f}, {whX - 0.6f, kGunwale + 2.4f, kBoatCentreZ + 0.1f}, white, "");
+    Block("Wheelhouse Window", {2.2f, 0.55f, 0.02f}, {whX, kGunwale + 1.05f, kBoatCentreZ - 0.81f}, glass, "", boat);
+    Block("Wheelhouse Window", {0.02f, 0.55f, 1.4f}, {whX + 1.31f, kGunwale + 1.05f, kBoatCentreZ + 0.1f}, glass, "", boat);
+    Block("Mast", {0.08f, 1.6f, 0.08f}, {whX - 0.6f, kGunwale + 2.4f, kBoatCentreZ + 0.1f}, white, "", boat);
     Block("Boat Far Rail", {kBoatLength * 0.7f, 0.05f, 0.05f}, {kBoatStern + kBoatLength * 0.35f, kGunwale + 0.6f, kBoatCentreZ + 1.2f},
-          Plain("Steel", {0.75f, 0.76f, 0.78f, 1}, 0.7f), "");
+          Plain("Steel", {0.75f, 0.76f, 0.78f, 1}, 0.7f), "", boat);
     for (float x = kBoatStern + 0.3f; x < kBoatStern + kBoatLength * 0.7f; x += 1.4f)
         Block("Stanchion", {0.04f, 0.6f, 0.04f}, {x, kGunwale + 0.3f, kBoatCentreZ + 1.2f},
-              Plain("Steel", {0.75f, 0.76f, 0.78f, 1}, 0.7f), "");
-    // Its volume, inside the hull's skin: nobody climbs aboard, the water still meets the hull.
+              Plain("Steel", {0.75f, 0.76f, 0.78f, 1}, 0.7f), "", boat);
+    // Its volume, inside the hull's skin (deep enough that the swell never brings the
+    // skin inside it): nobody climbs aboard, the water still meets the hull.
     Barrier("Boat Body", {kBoatLength * 0.72f, 3.0f, 2.0f * kHalfBeam - 0.5f},
             {kBoatStern + kBoatLength * 0.4f, 1.2f, kBoatCentreZ}, "Plastic");
+    // The wheelhouse's volume, still while its skin rides the swell with the boat.
+    Barrier("Wheelhouse Body", {2.6f, 1.5f, 1.8f}, {whX, kGunwale + 0.75f, kBoatCentreZ + 0.1f}, "Plastic");
     const auto rope = Plain("Rope", {0.86f, 0.8f, 0.62f, 1.0f}, 0.1f);
     for (float x : kPostX) {
         // A line from the post's head to a cleat on the gunwale.
         const glm::vec3 from{x, kDeck + 0.48f, kPostZ}, to{x + 0.3f, kGunwale + 0.05f, HullPoint((x + 0.3f - kBoatStern) / kBoatLength, kGunwale, -1.0f).z + 0.1f};
         const glm::vec3 d = to - from;
-        GameObject* line = Block("Mooring Line", {0.035f, 0.035f, glm::length(d)}, 0.5f * (from + to), rope, "");
+        GameObject* line = Block("Mooring Line", {0.035f, 0.035f, glm::length(d)}, 0.5f * (from + to), rope, "", boat);
         line->transform()->SetRotation(rw::Quat::LookRotation(glm::normalize(d)));
-        Block("Cleat", {0.25f, 0.06f, 0.08f}, to + glm::vec3(0, 0.0f, 0.0f), Plain("Steel", {0.75f, 0.76f, 0.78f, 1}, 0.7f), "");
+        Block("Cleat", {0.25f, 0.06f, 0.08f}, to + glm::vec3(0, 0.0f, 0.0f), Plain("Steel", {0.75f, 0.76f, 0.78f, 1}, 0.7f), "", boat);
     }
 
     Sketch band;
     AddGrid(band, HullRows(-1.0f, kBandBottom, kGunwale, 6, 48));
     const glm::vec2 size{kBoatLength, kGunwale - kBandBottom};
     GameObject* go = Props::Solid("Boat Hull", ToMesh(std::move(band), "Boat Hull"),
-                                  GrimyPaint("Hull Topsides", hullTexture, {0.22f, 0.3f, 0.16f, 1.0f}, 0.5f, 51, size), {0, 0, 0});
+                                  GrimyPaint("Hull Topsides", hullTexture, {0.22f, 0.3f, 0.16f, 1.0f}, 0.5f, 51, size), {0, 0, 0}, 0.0f, boat);
+    TintDirt(go, Dirt::Algae);
     const glm::ivec2 mask = MaskSize(size);
     return MakeWashable(go, {.name = "Boat Hull", .surface = "Plastic", .target = 90.0f, .maskWidth = mask.x,
                              .maskHeight = mask.y, .seed = 302});
@@ -217,8 +219,24 @@ void Shore() {
 
 // Water to the horizon and far shores all round the bay.
 void Bay() {
-    Shape("Water", rw::ProceduralMesh::Plane(600.0f, 600.0f, 12), Textured("Water", Painted("Water Ripple", 128, 128, WaterPaint), 0.75f, {60.0f, 60.0f}),
-          {120.0f, 0.0f, 0.0f});
+    // The bay, and near the jetty a swell on it; both drift on the tide.
+    static const auto ripples = modelling::TilingTexture(
+        "Harbour Water", {.finish = modelling::Finish::Water, .base = {38, 92, 112, 255}, .alt = {90, 150, 168, 255}}, 10.0f,
+        256);
+    auto waterMaterial = [&](const char* name) {
+        auto m = Textured(name, ripples, 0.8f, {60.0f, 60.0f});
+        m->SetFloat("_Reflectivity", 0.55f);
+        m->SetFloat("_Specular", 1.0f);
+        return m;
+    };
+    GameObject* bay = Shape("Water", rw::ProceduralMesh::Plane(600.0f, 600.0f, 12), waterMaterial("Water"),
+                            {120.0f, -0.05f, 0.0f});
+    bay->AddComponent<RipplingWater>();
+    auto near = waterMaterial("Near Water");
+    near->SetMainTextureScale({1.0f, 1.0f});
+    GameObject* swell = Shape("Near Water", RipplingWater::MakeGrid(44.0f, 36.0f, 28), near, {20.0f, 0.0f, 2.0f});
+    auto* waves = swell->AddComponent<RipplingWater>();
+    waves->swell = 0.04f;
     Barrier("Water Bed", {600.0f, 0.4f, 600.0f}, {120.0f, -0.5f, 0.0f}, "Ground");
     struct Hill { glm::vec3 at, scale, colour; };
     const Hill hills[] = {
@@ -242,6 +260,7 @@ Place BuildJettyPlace() {
     place.name = "Jetty";
     place.farClip = 320.0f;
     place.sky = {0.62f, 0.78f, 0.92f, 1.0f};
+    Surroundings(look::Daylight::SunnyMorning, {.centre = {20, 0, 0}, .radius = 230.0f, .kind = look::Skyline::Harbour, .seed = 5});
     Shore();
     Bay();
 
@@ -277,11 +296,16 @@ Place BuildJettyPlace() {
                                       GrimyPaint("Planking", Painted("Planks", 1024, 64, PlankPaint), {0.2f, 0.24f, 0.14f, 1.0f},
                                                  0.08f, 61, size),
                                       {0, 0, 0});
-        const glm::ivec2 mask = MaskSize(size);
+        TintDirt(go, Dirt::Weathering);
+    const glm::ivec2 mask = MaskSize(size);
         place.washables.push_back(MakeWashable(go, {.name = "Jetty Deck", .surface = "Wood", .target = 90.0f,
                                                     .maskWidth = mask.x, .maskHeight = mask.y, .seed = 301}));
     }
-    place.washables.push_back(BuildBoat());
+    // The launch rides the swell round its middle; the water moves past it.
+    GameObject* boat = GameObject::Create("Boat");
+    boat->transform()->SetPosition({kBoatStern + 0.5f * kBoatLength, 0.0f, kBoatCentreZ});
+    place.washables.push_back(BuildBoat(boat->transform()));
+    boat->AddComponent<Bobbing>();
     {
         const std::vector<glm::vec2> profile{{0.17f, 0.0f},  {0.17f, 0.05f}, {0.12f, 0.1f}, {0.11f, 0.36f},
                                              {0.19f, 0.42f}, {0.19f, 0.5f},  {0.1f, 0.54f}, {0.0f, 0.55f}};
@@ -293,7 +317,8 @@ Place BuildJettyPlace() {
                                       GrimyPaint("Post Iron", nullptr, {0.3f, 0.22f, 0.14f, 1.0f}, 0.35f, 63, size,
                                                  {0.16f, 0.17f, 0.19f, 1.0f}),
                                       {0, 0, 0});
-        const glm::ivec2 mask = MaskSize(size);
+        TintDirt(go, Dirt::Rust);
+    const glm::ivec2 mask = MaskSize(size);
         place.washables.push_back(MakeWashable(go, {.name = "Mooring Posts", .surface = "Metal", .target = 95.0f,
                                                     .maskWidth = mask.x, .maskHeight = mask.y, .seed = 303}));
     }

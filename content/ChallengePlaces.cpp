@@ -12,11 +12,8 @@ namespace content {
 
 namespace {
 
-// The gameplay scenes' light, and an eye where the task's player stands.
+// An eye where the task's player stands (the place brings its own sky and sun).
 void Preview(const Place& place) {
-    rw::RenderSettings::SetAmbientLight({0.36f, 0.38f, 0.44f, 1.0f});
-    Props::Sun();
-
     const PlaceStart start = place.tasks.empty() ? PlaceStart{} : place.tasks.front().start;
     rw::GameObject* eye = rw::GameObject::Create("Main Camera");
     eye->SetTag("MainCamera");

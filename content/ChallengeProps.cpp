@@ -4,12 +4,17 @@
 #include <algorithm>
 #include <cmath>
 
+#include "content/ProceduralTextures.h"
 #include "content/Props.h"
 #include "content/WasherGuns.h"
 #include "engine/BoxCollider.h"
 #include "engine/Mathf.h"
 #include "engine/MeshRenderer.h"
 #include "engine/ProceduralMesh.h"
+#include "engine/Light.h"
+#include "engine/Log.h"
+#include "engine/Runtime.h"
+#include "engine/SceneManager.h"
 
 namespace content::ChallengeProps {
 
@@ -254,6 +259,148 @@ std::shared_ptr<rw::Mesh> GableRoof(float width, float depth, float rise, bool e
         }
     }
     return ToMesh(std::move(s), "Gable Roof");
+}
+
+// ---- built with the modelling kit ---------------------------------------------------
+
+namespace {
+
+struct DirtLook {
+    glm::vec4 tint;
+    uint32_t seed;
+};
+
+DirtLook LookOf(Dirt kind) {
+    switch (kind) {
+        case Dirt::RoadFilm: return {{0.44f, 0.41f, 0.36f, 1.0f}, 11};
+        case Dirt::Soot: return {{0.17f, 0.16f, 0.15f, 1.0f}, 12};
+        case Dirt::Moss: return {{0.25f, 0.33f, 0.13f, 1.0f}, 13};
+        case Dirt::Algae: return {{0.19f, 0.33f, 0.22f, 1.0f}, 14};
+        case Dirt::Weathering: return {{0.38f, 0.35f, 0.29f, 1.0f}, 15};
+        case Dirt::Rust: return {{0.55f, 0.27f, 0.1f, 1.0f}, 16};
+    }
+    return {{0.36f, 0.27f, 0.17f, 1.0f}, 10};
+}
+
+// The pattern of each kind, made once: film and soot a soft cloud, moss and algae in
+// blotches, weathering along the grain, rust in runs down from where it starts. Its
+// alpha stays high: dirt that is there always shows.
+std::shared_ptr<rw::Texture2D> DirtTexture(Dirt kind) {
+    static std::shared_ptr<rw::Texture2D> made[6];
+    auto& tex = made[static_cast<int>(kind)];
+    if (tex) return tex;
+    constexpr int kSize = 128;
+    const uint32_t seed = LookOf(kind).seed;
+    tex = std::make_shared<rw::Texture2D>("Dirt Pattern", kSize, kSize);
+    auto& px = tex->MutablePixels();
+    for (int y = 0; y < kSize; ++y)
+        for (int x = 0; x < kSize; ++x) {
+            const float u = (static_cast<float>(x) + 0.5f) / kSize, v = (static_cast<float>(y) + 0.5f) / kSize;
+            const float cloud = ProceduralTextures::TilingNoise(u, v, 6, seed, 4);
+            float shade = 0.75f + 0.55f * (cloud - 0.5f);
+            float alpha = 1.0f;
+            switch (kind) {
+                case Dirt::Moss:
+                case Dirt::Algae: {
+                    const float blot = ProceduralTextures::TilingNoise(u, v, 10, seed + 7, 3);
+                    shade = 0.55f + 0.75f * std::clamp((blot - 0.35f) * 2.2f, 0.0f, 1.0f) * (0.8f + 0.4f * cloud);
+                    alpha = 0.85f + 0.15f * blot;
+                    break;
+                }
+                case Dirt::Weathering:
+                    shade = 0.7f + 0.5f * (ProceduralTextures::TilingNoise(u, 0.5f * v + 0.1f, 24, seed, 3) - 0.5f) +
+                            0.2f * (cloud - 0.5f);
+                    break;
+                case Dirt::Rust: {
+                    const float runs = ProceduralTextures::TilingNoise(u, 0.3f, 20, seed, 3);
+                    shade = 0.5f + 0.9f * std::clamp(runs - 0.3f, 0.0f, 0.7f) * (0.75f + 0.5f * cloud);
+                    alpha = 0.88f + 0.12f * runs;
+                    break;
+                }
+                default: break;
+            }
+            rw::Color32 c = Rgb({shade, shade * 0.97f, shade * 0.93f});
+            c.a = static_cast<uint8_t>(std::lround(255.0f * std::clamp(alpha, 0.0f, 1.0f)));
+            px[static_cast<size_t>(y) * kSize + static_cast<size_t>(x)] = c;
+        }
+    tex->MarkDirty({0, 0, kSize, kSize});
+    tex->Apply();
+    return tex;
+}
+
+} // namespace
+
+void TintDirt(rw::Material& material, Dirt kind, glm::vec2 scale) {
+    material.SetColor("_DecalColor", LookOf(kind).tint);
+    material.SetTexture("_DecalTex", DirtTexture(kind));
+    material.SetTextureScale("_DecalTex", scale);
+}
+
+void TintDirt(rw::GameObject* go, Dirt kind) {
+    auto* renderer = go ? go->GetComponent<rw::MeshRenderer>() : nullptr;
+    if (!renderer || !renderer->sharedMaterial()) return;
+    TintDirt(*renderer->sharedMaterial(), kind, renderer->sharedMaterial()->GetTextureScale("_DecalTex"));
+}
+
+modelling::Pose FacingPose(glm::vec3 centre, glm::vec3 normal) {
+    normal = glm::normalize(normal);
+    if (std::abs(normal.y) > 0.999f) {
+        // Straight up (or down): +Z turned onto +Y (-Y) about X; local Y then runs along -Z (+Z).
+        const float angle = normal.y > 0.0f ? -90.0f : 90.0f;
+        return {centre, glm::angleAxis(glm::radians(angle), glm::vec3(1, 0, 0))};
+    }
+    return modelling::Pose::At(centre).Facing(normal);
+}
+
+void Rect(modelling::Model& model, glm::vec3 centre, glm::vec3 normal, glm::vec2 size,
+          const modelling::Surface& surface) {
+    const glm::vec2 h = 0.5f * size;
+    model.Polygon(FacingPose(centre, normal), {{-h.x, -h.y}, {h.x, -h.y}, {h.x, h.y}, {-h.x, h.y}}, surface);
+}
+
+std::shared_ptr<rw::Material> KitMaterial(const std::string& name, const modelling::Built& built, float gloss,
+                                          float reflectivity) {
+    auto m = Props::Coloured(name, {1, 1, 1, 1}, gloss);
+    if (built.albedo) m->SetMainTexture(built.albedo);
+    m->SetFloat("_Specular", 0.8f);
+    m->SetFloat("_Reflectivity", reflectivity);
+    return m;
+}
+
+rw::GameObject* Scenery(const char* name, const modelling::Model& model, rw::Transform* parent, float gloss,
+                        float reflectivity, float occlusionRadius) {
+    const modelling::Built b = model.Build({.texelsPerMetre = 48.0f, .maxSize = 1024, .occlusionRadius = occlusionRadius,
+                                            .occlusionRays = 16});
+    return Props::Solid(name, b.mesh, KitMaterial(name, b, gloss, reflectivity), {0, 0, 0}, 0.0f, parent);
+}
+
+Paint3D_Activation* KitWashable(const char* name, const modelling::Model& model, WashableSpec spec, Dirt kind,
+                                rw::Transform* parent, float gloss, float reflectivity) {
+    const modelling::Built b = model.Build({.texelsPerMetre = kTexelsPerMetre, .maxSize = 1024});
+    auto m = Props::Grimy(name, {1, 1, 1, 1}, LookOf(kind).tint, gloss, spec.seed, 1.0f);
+    if (b.albedo) m->SetMainTexture(b.albedo);
+    m->SetColor("_EmissionColor", {0.0f, 0.0f, 0.0f, 1.0f});  // the shine glows up from black
+    m->SetFloat("_Specular", 0.8f);
+    m->SetFloat("_Reflectivity", reflectivity);
+    TintDirt(*m, kind);
+    rw::GameObject* go = Props::Solid(name, b.mesh, m, {0, 0, 0}, 0.0f, parent);
+    spec.maskWidth = b.maskWidth;
+    spec.maskHeight = b.maskHeight;
+    return MakeWashable(go, spec);
+}
+
+rw::GameObject* Surroundings(look::Daylight daylight, const look::Backdrop& backdrop) {
+    rw::GameObject* sun = look::ApplyEnvironment(daylight);
+    // The scene is still being built (not loaded), where Find does not look: go
+    // through the objects for a sun of this scene made before this one.
+    std::vector<rw::GameObject*> earlier;
+    for (rw::GameObject* go : rw::Runtime::Current().AllObjects())
+        if (sun && go != sun && go->name() == "Sun" && go->activeInHierarchy() &&
+            go->scene().name() == sun->scene().name())
+            earlier.push_back(go);
+    for (rw::GameObject* go : earlier) go->SetActive(false);
+    look::HorizonBackdrop(backdrop);
+    return sun;
 }
 
 } // namespace content::ChallengeProps

@@ -34,6 +34,9 @@
 
 #include <glm/glm.hpp>
 
+#include "content/Place.h"
+#include "content/look/Environment.h"
+#include "content/modelling/Model.h"
 #include "engine/GameObject.h"
 #include "engine/Material.h"
 #include "engine/Mesh.h"
@@ -101,5 +104,42 @@ void Tree(glm::vec3 foot, float height, glm::vec4 leaves, rw::Transform* parent 
 // A gable roof: a prism `width` (along X) by `depth` (Z), ridge `rise` above `eaves`
 // centre, with eaves overhang; its two slopes and two gable ends.
 std::shared_ptr<rw::Mesh> GableRoof(float width, float depth, float rise, bool endsToo = true);
+
+// ---- built with the modelling kit ---------------------------------------------------
+
+// What the dirt on a washable is: its tint ("_DecalColor") and its pattern ("_DecalTex",
+// one tile about every 1.5 m): grey road film, black soot, green moss and algae,
+// weathered grey-brown on wood, orange-brown rust running down in streaks.
+enum class Dirt { RoadFilm, Soot, Moss, Algae, Weathering, Rust };
+// `scale` tiles the pattern: the kit's meshes carry metre UVs (one tile per 1.5 m).
+void TintDirt(rw::Material& material, Dirt kind, glm::vec2 scale = {1.0f / 1.5f, 1.0f / 1.5f});
+// The same on the material of `go`'s renderer, keeping its pattern's tiling.
+void TintDirt(rw::GameObject* go, Dirt kind);
+
+// A pose whose local +Z is `normal` (any direction, straight up and down included),
+// at `centre`.
+modelling::Pose FacingPose(glm::vec3 centre, glm::vec3 normal);
+// A rectangle w x h centred at `centre` facing `normal` (w across, h up; on a
+// horizontal face h runs along Z).
+void Rect(modelling::Model& model, glm::vec3 centre, glm::vec3 normal, glm::vec2 size,
+          const modelling::Surface& surface);
+
+// The colours of a kit-built object: its painted atlas, lit with a highlight and a
+// share of the sky that its painted shine mask scales.
+std::shared_ptr<rw::Material> KitMaterial(const std::string& name, const modelling::Built& built, float gloss = 0.45f,
+                                          float reflectivity = 0.2f);
+// A kit-built piece of scenery: a renderer, no collider.
+rw::GameObject* Scenery(const char* name, const modelling::Model& model, rw::Transform* parent = nullptr,
+                        float gloss = 0.4f, float reflectivity = 0.15f, float occlusionRadius = 0.6f);
+// A kit-built washable: its mask is the model's atlas at kTexelsPerMetre (each side at
+// most 1024), its painted colours under dirt of `kind`. spec.maskWidth/Height are
+// replaced by the atlas's.
+Paint3D_Activation* KitWashable(const char* name, const modelling::Model& model, WashableSpec spec, Dirt kind,
+                                rw::Transform* parent = nullptr, float gloss = 0.45f, float reflectivity = 0.2f);
+
+// The scene's surroundings: sky, sun, ambient and fog of `daylight`, the horizon
+// backdrop. Returns the sun; a sun another builder made before it is switched off so
+// the scene has one.
+rw::GameObject* Surroundings(look::Daylight daylight, const look::Backdrop& backdrop);
 
 } // namespace content::ChallengeProps

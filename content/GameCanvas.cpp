@@ -9,6 +9,7 @@
 #include "content/GameCanvasParts.h"
 #include "content/ProceduralTextures.h"
 #include "content/WasherGuns.h"
+#include "content/look/ControlsLook.h"
 #include "engine/Camera.h"
 #include "engine/Light.h"
 #include "engine/Material.h"
@@ -64,14 +65,12 @@ rw::Image* FilledOver(GameObject* parent, const char* name, rw::Sprite sprite, r
 
 void BuildPauseButton(rw::Transform* root, UIManager* ui, GameObject* pausePanel, GamePlayUIBanner* banner) {
     GameObject* go = Node("PauseButton", root, kTopLeft, kTopLeft, {kMargin, -kMargin}, {kPauseSize, kPauseSize});
-    rw::Image* face = Paint(go, kPanel, true);
-    face->sprite = Disc();
-    for (float x : {-11.0f, 11.0f}) {
-        GameObject* bar = Node("Bar", go->transform(), kCentre, kCentre, {x, 0.0f}, {12.0f, 30.0f});
-        Paint(bar, kText)->sprite = RoundedBox({12.0f, 30.0f}, 4.0f);
-    }
+    rw::RoundedRect* face = Surface(go, kPanel, kPauseSize * 0.5f, false, true);
+    GameObject* glyph = Node("Icon", go->transform(), kCentre, kCentre, {0.0f, 0.0f}, {34.0f, 34.0f});
+    Paint(glyph, kText)->sprite = look::IconSprite(look::Icon::Pause);
     auto* button = go->AddComponent<rw::Button>();
     button->targetGraphic = face;
+    button->colors = look::ButtonColors();
     button->onClick.AddListener([panel = Ref<GameObject>(pausePanel), manager = Ref<UIManager>(ui)] {
         if (panel) panel->SetActive(true);
         if (UIManager* m = manager.Get()) m->OpenPausePanel();
@@ -80,32 +79,34 @@ void BuildPauseButton(rw::Transform* root, UIManager* ui, GameObject* pausePanel
     banner->PauseBtn = go->GetComponent<rw::RectTransform>();
 }
 
-// The overall progress (circle, number, bar) and, below it, the balances.
+// The overall progress: a ring with its number inside (the main readout), the caption
+// and a slim bar beside it; below it, the balances.
 void BuildReadout(rw::Transform* root, UIManager* ui, GamePlayUIBanner* banner) {
-    const glm::vec2 size{kStatsWidth, kPauseSize};
+    const glm::vec2 size{kStatsWidth, kPauseSize + 20.0f};
     GameObject* stats = Node("WashingStats", root, kTopLeft, kTopLeft, {kMargin + kPauseSize + 12.0f, -kMargin}, size);
-    Paint(stats, kPanel)->sprite = RoundedBox(size, 18.0f);
+    Surface(stats, kPanel, 20.0f);
     auto* out = stats->AddComponent<Paint3D_AlphaChannelOutput>();
     ui->paint3D_Output = out;
     banner->WashingStats = stats->GetComponent<rw::RectTransform>();
 
-    GameObject* circle = Node("Circle", stats->transform(), {0.0f, 0.5f}, {0.0f, 0.5f}, {8.0f, 0.0f}, {58.0f, 58.0f});
+    constexpr float kRing = 80.0f;
+    GameObject* circle = Node("Circle", stats->transform(), {0.0f, 0.5f}, {0.0f, 0.5f}, {6.0f, 0.0f}, {kRing, kRing});
     out->total_CircleImg =
         FilledOver(circle, "total_CircleImg", Ring(), rw::Image::FillMethod::Radial360, static_cast<int>(rw::Image::Origin360::Top));
-    GameObject* caption = Node("Caption", stats->transform(), kTopLeft, kTopLeft, {78.0f, -6.0f}, {120.0f, 30.0f});
+    GameObject* number = Node("total_PercentTxt", circle->transform(), kCentre, kCentre, {0.0f, 0.0f}, {kRing, 40.0f});
+    out->total_PercentTxt = Words(number, "0%", kFontSmall + 2, kText, rw::TextAnchor::MiddleCenter);
+    out->total_PercentTxt->wrap = false;
+    GameObject* caption = Node("Caption", stats->transform(), kTopLeft, kTopLeft, {kRing + 20.0f, -16.0f}, {180.0f, 30.0f});
     Words(caption, "CLEANED", kFontSmall, kTextSoft, rw::TextAnchor::MiddleLeft);
-    GameObject* number = Node("total_PercentTxt", stats->transform(), {1.0f, 1.0f}, {1.0f, 1.0f}, {-12.0f, -2.0f},
-                              {100.0f, 38.0f});
-    out->total_PercentTxt = Words(number, "0%", kFontLarge, kText, rw::TextAnchor::MiddleRight);
-    GameObject* bar = Node("Bar", stats->transform(), {0.0f, 0.0f}, {0.0f, 0.0f}, {78.0f, 12.0f},
-                           {kStatsWidth - 90.0f, 12.0f});
-    out->total_PercentImg = FilledOver(bar, "total_PercentImg", RoundedBox({kStatsWidth - 90.0f, 12.0f}, 6.0f),
+    GameObject* bar = Node("Bar", stats->transform(), {0.0f, 0.0f}, {0.0f, 0.0f}, {kRing + 20.0f, 26.0f},
+                           {kStatsWidth - kRing - 40.0f, 10.0f});
+    out->total_PercentImg = FilledOver(bar, "total_PercentImg", RoundedBox({kStatsWidth - kRing - 40.0f, 10.0f}, 5.0f),
                                        rw::Image::FillMethod::Horizontal, static_cast<int>(rw::Image::OriginHorizontal::Left));
 
     // Balances, with the reward just earned beside each.
     const glm::vec2 walletSize{380.0f, 56.0f};  // ends clear of the skip offers on 4:3
-    GameObject* wallet = Node("Wallet", root, kTopLeft, kTopLeft, {kMargin, -kMargin - kPauseSize - 10.0f}, walletSize);
-    Paint(wallet, kPanel)->sprite = RoundedBox(walletSize, 18.0f);
+    GameObject* wallet = Node("Wallet", root, kTopLeft, kTopLeft, {kMargin, -kMargin - kPauseSize - 34.0f}, walletSize);
+    Surface(wallet, kPanel, 18.0f);
     auto counter = [&](const char* name, float x, rw::Sprite icon, glm::vec4 midColor, rw::Ref<rw::Text>& total,
                        rw::Ref<rw::Text>& mid) {
         GameObject* slot = Node(name, wallet->transform(), {0.0f, 0.5f}, {0.0f, 0.5f}, {x, 0.0f}, {176.0f, 56.0f});
@@ -127,8 +128,8 @@ void BuildSkipOffers(rw::Transform* root, UIManager* ui, GamePlayUIBanner* banne
     rw::Button* video = MakeButton("SkipLevel_VideoAd", root, kTopCentre, {0.0f, -kMargin - 32.0f},
                                    "SKIP  (watch an ad)", kCoin, {kSkipWidth, 60.0f}, kFontSmall);
     video->GetComponentInChildren<rw::Text>()->color = kPanelSolid;
-    rw::Button* skip = MakeButton("SkipLevel_Btn", root, kTopCentre, {0.0f, -kMargin - 32.0f - 72.0f}, "SKIP LEVEL",
-                                  kAccent, {kSkipWidth, 60.0f}, kFontBody);
+    rw::Button* skip = MakeIconButton("SkipLevel_Btn", root, kTopCentre, {0.0f, -kMargin - 32.0f - 72.0f}, "SKIP LEVEL",
+                                      look::Icon::Play, kAccent, {kSkipWidth, 60.0f}, kFontBody);
     auto* rewarded = video->gameObject()->AddComponent<RewardedAdAdapter>();
     rewarded->PlacementName = "GamePlay_SkipLevel";
     rewarded->OnRewardComplete.AddListener([manager = Ref<UIManager>(ui)] {
@@ -150,14 +151,19 @@ void BuildSkipOffers(rw::Transform* root, UIManager* ui, GamePlayUIBanner* banne
 
 // The crosshair and, under it, the aimed object's name, fill and percentage.
 GameObject* BuildAim(rw::Transform* root, UIManager* ui) {
-    GameObject* cross = Node("Crosshair", root, kCentre, kCentre, {0.0f, 0.0f}, {40.0f, 40.0f});
-    Paint(cross, {1.0f, 1.0f, 1.0f, 0.8f})->sprite = Ring();
-    GameObject* dot = Node("Dot", cross->transform(), kCentre, kCentre, {0.0f, 0.0f}, {6.0f, 6.0f});
+    // A light ring over a dark one a little wider: readable on sky, wall and grime.
+    GameObject* cross = Node("Crosshair", root, kCentre, kCentre, {0.0f, 0.0f}, {30.0f, 30.0f});
+    Paint(cross, {0.0f, 0.0f, 0.0f, 0.55f})->sprite = look::IconSprite(look::Icon::Ring);
+    GameObject* light = Node("Light", cross->transform(), kCentre, kCentre, {0.0f, 0.0f}, {27.0f, 27.0f});
+    Paint(light, {1.0f, 1.0f, 1.0f, 0.92f})->sprite = look::IconSprite(look::Icon::RingThin);
+    GameObject* shade = Node("DotShade", cross->transform(), kCentre, kCentre, {0.0f, 0.0f}, {7.0f, 7.0f});
+    Paint(shade, {0.0f, 0.0f, 0.0f, 0.6f})->sprite = Disc();
+    GameObject* dot = Node("Dot", cross->transform(), kCentre, kCentre, {0.0f, 0.0f}, {4.0f, 4.0f});
     Paint(dot, kText)->sprite = Disc();
 
     const glm::vec2 size{380.0f, 88.0f};
     GameObject* panel = Node("ObjectsStatsPanel", root, kCentre, {0.5f, 1.0f}, {0.0f, -44.0f}, size);
-    Paint(panel, kPanel)->sprite = RoundedBox(size, 18.0f);
+    Surface(panel, kPanel, 18.0f);
     GameObject* name = Node("objectName", panel->transform(), kTopLeft, kTopLeft, {14.0f, -6.0f}, {250.0f, 36.0f});
     GameObject* pct = Node("percentageText", panel->transform(), {1.0f, 1.0f}, {1.0f, 1.0f}, {-14.0f, -6.0f},
                            {100.0f, 36.0f});
@@ -211,7 +217,8 @@ GameCanvasObjects BuildGameCanvasObjects() {
     style.gunButtonSize = 64.0f;
     style.gunLabelSize = kFontSmall;
     style.gunLabelWidth = 96.0f;
-    BuildWasherControls(fast->transform(), ui, style);
+    const WasherControls controls = BuildWasherControls(fast->transform(), ui, style);
+    look::StyleWasherControls(controls, ui, {kControlsLift});
 
     rw::Transform* r = root->transform();
     // The banner's room along the bottom (drawn by the banner itself, nothing here).

@@ -31,7 +31,7 @@ GameObject* Screen(const char* name, rw::Transform* root, glm::vec4 color) {
 // A card in the middle of a screen.
 GameObject* Card(rw::Transform* parent, glm::vec2 size, glm::vec2 position = {0.0f, 0.0f}) {
     GameObject* card = Node("Card", parent, kCentre, kCentre, position, size);
-    Paint(card, kPanel)->sprite = RoundedBox(size, 24.0f);
+    Surface(card, look::kSurfaceSolid, 26.0f);
     return card;
 }
 
@@ -49,7 +49,7 @@ rw::Text* IconAmount(const char* name, rw::Transform* parent, glm::vec2 anchor, 
 rw::Text* Tile(const char* name, rw::Transform* parent, glm::vec2 position, const std::string& caption,
                rw::Sprite icon) {
     GameObject* tile = Node(name, parent, {0.5f, 1.0f}, kCentre, position, {236.0f, 96.0f});
-    Paint(tile, kPanelRaised)->sprite = RoundedBox({236.0f, 96.0f}, 16.0f);
+    Surface(tile, kPanelRaised, look::kRadiusCard, false);
     GameObject* top = Node("Caption", tile->transform(), {0.5f, 1.0f}, {0.5f, 1.0f}, {0.0f, -8.0f}, {220.0f, 30.0f});
     Words(top, caption, kFontSmall, kTextSoft, rw::TextAnchor::MiddleCenter, false);
     if (icon) {
@@ -82,7 +82,7 @@ GameObject* BuildLoadingScreen(rw::Transform* root) {
     // The two stacked pictures of the cross-fade, framed, at their own aspect.
     const glm::vec2 frame{768.0f, 432.0f};
     GameObject* holder = Node("Pictures", screen->transform(), kCentre, kCentre, {0.0f, 20.0f}, frame + glm::vec2(16.0f));
-    Paint(holder, kPanelRaised)->sprite = RoundedBox(frame + glm::vec2(16.0f), 18.0f);
+    Surface(holder, kPanelRaised, 18.0f);
     const std::vector<rw::Sprite> slides = LoadingSlides();
     GameObject* prev = Fill("PrevImg", holder->transform(), 8.0f);
     rw::Image* prevImage = Paint(prev, glm::vec4(1.0f));
@@ -91,7 +91,7 @@ GameObject* BuildLoadingScreen(rw::Transform* root) {
     rw::Image* nextImage = Paint(next, glm::vec4(1.0f, 1.0f, 1.0f, 0.0f));
 
     GameObject* tipBox = Node("Tip", screen->transform(), {0.5f, 0.0f}, {0.5f, 0.0f}, {0.0f, 44.0f}, {960.0f, 96.0f});
-    Paint(tipBox, kPanelRaised)->sprite = RoundedBox({960.0f, 96.0f}, 18.0f);
+    Surface(tipBox, kPanelRaised, 18.0f, false);
     rw::Text* tip = LabelIn(tipBox, "TipsTxt", "", kFontBody, kTextSoft);
     tip->GetComponent<rw::RectTransform>()->Stretch({24.0f, 8.0f}, {24.0f, 8.0f});
 
@@ -119,9 +119,11 @@ GameObject* BuildPausePanel(rw::Transform* root, UIManager* ui, GameObject* load
     ui->TotalCoins = IconAmount("Coins", c, {0.5f, 1.0f}, {-80.0f, -120.0f}, CoinIcon(), "0");
     ui->TotalTickets = IconAmount("Tickets", c, {0.5f, 1.0f}, {140.0f, -120.0f}, TicketIcon(), "0");
 
-    rw::Button* resume = MakeButton("ResumeBtn", c, {0.5f, 1.0f}, {0.0f, -210.0f}, "RESUME");
-    rw::Button* restart = MakeButton("RestartBtn", c, {0.5f, 1.0f}, {0.0f, -294.0f}, "RESTART", kAccentDeep);
-    rw::Button* menu = MakeButton("MainMenuBtn", c, {0.5f, 1.0f}, {0.0f, -378.0f}, "MAIN MENU", kAccentDeep);
+    rw::Button* resume = MakeIconButton("ResumeBtn", c, {0.5f, 1.0f}, {0.0f, -210.0f}, "RESUME", look::Icon::Play);
+    rw::Button* restart =
+        MakeIconButton("RestartBtn", c, {0.5f, 1.0f}, {0.0f, -294.0f}, "RESTART", look::Icon::Restart, kAccentDeep);
+    rw::Button* menu =
+        MakeIconButton("MainMenuBtn", c, {0.5f, 1.0f}, {0.0f, -378.0f}, "MAIN MENU", look::Icon::Home, kAccentDeep);
 
     // OpenPausePanel / ResumeBtn leave the panel alone: the bindings show and hide it.
     resume->onClick.AddListener([p = Ref<GameObject>(panel), manager = Ref<UIManager>(ui)] {
@@ -154,10 +156,10 @@ GameObject* BuildLevelCompletePanel(rw::Transform* root, UIManager* ui, GameObje
 
     rw::Button* twice = MakeButton("DoubleRewardBtn", c, {0.5f, 1.0f}, {0.0f, -394.0f}, "x2 REWARD  (watch an ad)",
                                    kCoin, {484.0f, kButtonHeight});
-    twice->GetComponentInChildren<rw::Text>()->color = kPanelSolid;
-    rw::Button* next = MakeButton("NextBtn", c, {0.5f, 1.0f}, {124.0f, -480.0f}, "NEXT", kAccent, {236.0f, kButtonHeight});
-    rw::Button* menu =
-        MakeButton("MainMenuBtn", c, {0.5f, 1.0f}, {-124.0f, -480.0f}, "MAIN MENU", kAccentDeep, {236.0f, kButtonHeight});
+    rw::Button* next = MakeIconButton("NextBtn", c, {0.5f, 1.0f}, {124.0f, -480.0f}, "NEXT", look::Icon::Play, kAccent,
+                                      {236.0f, kButtonHeight});
+    rw::Button* menu = MakeIconButton("MainMenuBtn", c, {0.5f, 1.0f}, {-124.0f, -480.0f}, "MAIN MENU", look::Icon::Home,
+                                      kAccentDeep, {236.0f, kButtonHeight});
 
     // The x2 is a rewarded ad: the reward doubles once, then the offer goes away.
     auto* rewarded = twice->gameObject()->AddComponent<RewardedAdAdapter>();
@@ -192,12 +194,12 @@ GameObject* BuildRequiredGunPanel(rw::Transform* root, UIManager* ui, InGameShop
     ui->WarningButton = warning;
 
     GameObject* coins = Node("YourCoins", p, {1.0f, 1.0f}, {1.0f, 1.0f}, {-kMargin, -kMargin - 80.0f}, {250.0f, 60.0f});
-    Paint(coins, kPanelRaised)->sprite = RoundedBox({250.0f, 60.0f}, 16.0f);
+    Surface(coins, kPanelRaised, look::kRadiusCard, false);
     shop->TotalCoins = IconAmount("Coins", coins->transform(), {0.5f, 0.5f}, {10.0f, 0.0f}, CoinIcon(), "0", kFontBody);
 
     const glm::vec2 stage{620.0f, 300.0f};
     GameObject* display = Node("GunDisplay", p, kCentre, kCentre, {0.0f, 60.0f}, stage);
-    Paint(display, kPanelRaised)->sprite = RoundedBox(stage, 28.0f);
+    Surface(display, kPanelRaised, 28.0f);
     for (int32_t i = 0; i < kInventoryTypeCount; ++i) {
         const auto type = static_cast<InventoryType>(i);
         GameObject* gun = Fill(ToString(type), display->transform(), 16.0f);
@@ -216,9 +218,10 @@ GameObject* BuildRequiredGunPanel(rw::Transform* root, UIManager* ui, InGameShop
                                  {180.0f, 48.0f});
     shop->GunPriceText = Words(priceText, "0", kFontLarge, kCoin, rw::TextAnchor::MiddleLeft);
 
-    rw::Button* buy = MakeButton("BuyGunBtn", p, {0.5f, 0.0f}, {-320.0f, 84.0f}, "BUY");
+    rw::Button* buy = MakeIconButton("BuyGunBtn", p, {0.5f, 0.0f}, {-320.0f, 84.0f}, "BUY", look::Icon::Shop);
     rw::Button* tryIt = MakeButton("TryGunBtn", p, {0.5f, 0.0f}, {0.0f, 84.0f}, "TRY FOR THIS LEVEL", kAccentDeep);
-    rw::Button* select = MakeButton("SelectGunBtn", p, {0.5f, 0.0f}, {320.0f, 84.0f}, "SELECT", kAccentDeep);
+    rw::Button* select =
+        MakeIconButton("SelectGunBtn", p, {0.5f, 0.0f}, {320.0f, 84.0f}, "SELECT", look::Icon::Play, kAccentDeep);
     const Ref<InGameShop> shopRef(shop);
     buy->onClick.AddListener([shopRef] {
         if (shopRef) shopRef->BuyGun();
@@ -232,9 +235,9 @@ GameObject* BuildRequiredGunPanel(rw::Transform* root, UIManager* ui, InGameShop
 
     // "Not enough coins": over the buttons for the 3 s the shop keeps it up.
     GameObject* warn = Node("ShopPanel", p, kCentre, kCentre, {0.0f, 60.0f}, {480.0f, 130.0f});
-    Paint(warn, kPanelSolid, true)->sprite = RoundedBox({480.0f, 130.0f}, 22.0f);
-    GameObject* edge = Fill("Edge", warn->transform(), 4.0f);
-    Paint(edge, {kWarn.r, kWarn.g, kWarn.b, 0.25f})->sprite = RoundedBox({472.0f, 122.0f}, 20.0f);
+    rw::RoundedRect* warnFace = Surface(warn, kPanelSolid, 22.0f, true, true);
+    warnFace->borderWidth = 3.0f;
+    warnFace->borderColor = kWarn;
     GameObject* warnTitle = Node("Title", warn->transform(), {0.5f, 1.0f}, {0.5f, 1.0f}, {0.0f, -16.0f}, {440.0f, 48.0f});
     Words(warnTitle, "Not enough coins", kFontLarge, kWarn);
     GameObject* warnText = Node("Text", warn->transform(), {0.5f, 0.0f}, {0.5f, 0.0f}, {0.0f, 16.0f}, {440.0f, 40.0f});
@@ -262,7 +265,7 @@ InGameStaticAd* BuildAdBreak(rw::Transform* root, UIManager* ui) {
     Words(note, "Nice work! A short break...", kFontBody, kTextSoft, rw::TextAnchor::MiddleCenter, false);
 
     GameObject* logo = Node("Logo", panel->transform(), kCentre, kCentre, {0.0f, -190.0f}, {420.0f, 90.0f});
-    Paint(logo, kAccent)->sprite = RoundedBox({420.0f, 90.0f}, 26.0f);
+    Surface(logo, kAccent, 26.0f);
     LabelIn(logo, "Name", "RINSEWORKS", kFontTitle);
     auto* tween = logo->AddComponent<rw::tween::TweenPlayer>();
     tween->duration = 0.35f;

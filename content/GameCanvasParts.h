@@ -1,8 +1,9 @@
-// What the in-game interface's builders share (content/GameCanvas*.cpp only): the one
-// palette and type scale, the widget makers and the pictures drawn in code.
+// What the in-game interface's builders share (content/GameCanvas*.cpp only): the
+// style's names for it, the widget makers and the pictures drawn in code.
 //
-// The look lives in the constants below so a restyle touches one place. Every label
-// is at least kFontSmall canvas units at the 1280 x 720 reference.
+// The look lives in content/look/Style.h so a restyle touches one place. Every label
+// is at least kFontSmall canvas units at the 1280 x 720 reference, but for two
+// secondary lines of the controls (the gun slots' names and the key hints).
 #pragma once
 
 #include <memory>
@@ -11,6 +12,8 @@
 
 #include <glm/glm.hpp>
 
+#include "content/look/Icons.h"
+#include "content/look/Style.h"
 #include "engine/GameObject.h"
 #include "engine/Texture2D.h"
 #include "engine/Transform.h"
@@ -27,25 +30,24 @@ class UIManager;
 
 namespace content::canvas {
 
-// ---- palette ------------------------------------------------------------------
-inline const glm::vec4 kPanel{0.05f, 0.08f, 0.13f, 0.84f};       // dark translucent panels
-inline const glm::vec4 kPanelSolid{0.05f, 0.08f, 0.13f, 1.0f};   // screens that hide the world
-inline const glm::vec4 kPanelRaised{0.11f, 0.16f, 0.24f, 0.92f}; // cards on a panel
-inline const glm::vec4 kScrim{0.0f, 0.02f, 0.05f, 0.6f};         // dims the scene behind a panel
-inline const glm::vec4 kAccent{0.16f, 0.74f, 0.96f, 1.0f};       // the one accent: clean water
-inline const glm::vec4 kAccentDeep{0.07f, 0.38f, 0.62f, 1.0f};   // secondary buttons
-inline const glm::vec4 kText{1.0f, 1.0f, 1.0f, 1.0f};
-inline const glm::vec4 kTextSoft{0.82f, 0.88f, 0.95f, 1.0f};
-inline const glm::vec4 kWarn{1.0f, 0.55f, 0.2f, 1.0f};           // warnings only
-inline const glm::vec4 kCoin{1.0f, 0.82f, 0.25f, 1.0f};
-inline const glm::vec4 kTicket{0.95f, 0.42f, 0.55f, 1.0f};
-inline const glm::vec4 kClear{0.0f, 0.0f, 0.0f, 0.0f};
+// ---- palette and type scale: the one style of content/look/Style.h --------------
+inline const glm::vec4 kPanel = look::kSurface;               // dark translucent panels
+inline const glm::vec4 kPanelSolid = look::kSurfaceSolid;     // screens that hide the world
+inline const glm::vec4 kPanelRaised = look::kSurfaceRaised;   // cards on a panel
+inline const glm::vec4 kScrim = look::kScrim;                 // dims the scene behind a panel
+inline const glm::vec4 kAccent = look::kAccent;               // the one accent: clean water
+inline const glm::vec4 kAccentDeep = look::kSecondary;        // secondary buttons
+inline const glm::vec4 kText = look::kText;
+inline const glm::vec4 kTextSoft = look::kTextDim;
+inline const glm::vec4 kWarn = look::kWarn;                   // warnings only
+inline const glm::vec4 kCoin = look::kCoin;
+inline const glm::vec4 kTicket = look::kTicket;
+inline const glm::vec4 kClear = look::kClear;
 
-// ---- type scale and sizes (canvas units at 1280 x 720) ------------------------------
-inline constexpr int kFontTitle = 46;
-inline constexpr int kFontLarge = 32;
-inline constexpr int kFontBody = 24;
-inline constexpr int kFontSmall = 20;
+inline constexpr int kFontTitle = look::kTitle;
+inline constexpr int kFontLarge = look::kHeading;
+inline constexpr int kFontBody = look::kBody;
+inline constexpr int kFontSmall = look::kCaption;
 inline constexpr float kMargin = 20.0f;
 inline constexpr float kButtonWidth = 300.0f;
 inline constexpr float kButtonHeight = 66.0f;
@@ -61,15 +63,22 @@ rw::GameObject* Node(const char* name, rw::Transform* parent, glm::vec2 anchor, 
 // A rect filling its parent, inset by `inset` on every side.
 rw::GameObject* Fill(const char* name, rw::Transform* parent, float inset = 0.0f);
 rw::Image* Paint(rw::GameObject* go, glm::vec4 color, bool blocksPresses = false);
+// A styled panel face (rounded, bordered, shadowed) on `go`.
+rw::RoundedRect* Surface(rw::GameObject* go, glm::vec4 color, float radius = look::kRadiusPanel, bool lifted = true,
+                         bool blocksPresses = false);
 rw::Text* Words(rw::GameObject* go, const std::string& text, int size, glm::vec4 color = kText,
                 rw::TextAnchor align = rw::TextAnchor::MiddleCenter, bool bold = true);
 // A child label filling `parent`.
 rw::Text* LabelIn(rw::GameObject* parent, const char* name, const std::string& text, int size,
                   glm::vec4 color = kText, rw::TextAnchor align = rw::TextAnchor::MiddleCenter);
-// A button with a rounded face and a centred caption.
+// A button with a rounded face (the style's pressed and disabled tints) and a
+// centred caption; with an icon, the icon leads the caption.
 rw::Button* MakeButton(const char* name, rw::Transform* parent, glm::vec2 anchor, glm::vec2 position,
                        const std::string& caption, glm::vec4 face = kAccent, glm::vec2 size = {kButtonWidth, kButtonHeight},
                        int fontSize = kFontBody);
+rw::Button* MakeIconButton(const char* name, rw::Transform* parent, glm::vec2 anchor, glm::vec2 position,
+                           const std::string& caption, look::Icon icon, glm::vec4 face = kAccent,
+                           glm::vec2 size = {kButtonWidth, kButtonHeight}, int fontSize = kFontBody);
 
 // ---- pictures drawn in code ---------------------------------------------------------
 // A white rounded rectangle drawn for this size (canvas units), so corners stay round

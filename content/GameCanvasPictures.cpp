@@ -10,93 +10,15 @@
 #include "content/GameCanvasParts.h"
 
 #include "content/WasherGuns.h"
+#include "content/look/Raster.h"
 
 namespace content::canvas {
 
 namespace {
 
-// A small RGBA float raster with anti-aliased shapes (coverage from signed distances).
-class Raster {
-public:
-    Raster(int w, int h, glm::vec4 fill = glm::vec4(0.0f)) : m_w(w), m_h(h), m_px(static_cast<size_t>(w * h), fill) {}
-    int w() const { return m_w; }
-    int h() const { return m_h; }
-
-    // Coverage function over pixel centres (x right, y up), painted over with `c`.
-    template <class Sdf> void Shape(glm::vec4 c, Sdf sdf) {
-        for (int y = 0; y < m_h; ++y)
-            for (int x = 0; x < m_w; ++x) {
-                const float d = sdf(static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f);
-                const float cover = std::clamp(0.5f - d, 0.0f, 1.0f);
-                if (cover > 0.0f) Blend(x, y, c, cover);
-            }
-    }
-    void Circle(glm::vec2 centre, float r, glm::vec4 c) {
-        Shape(c, [=](float x, float y) { return glm::length(glm::vec2(x, y) - centre) - r; });
-    }
-    void RingShape(glm::vec2 centre, float r, float width, glm::vec4 c) {
-        Shape(c, [=](float x, float y) { return std::abs(glm::length(glm::vec2(x, y) - centre) - r) - width * 0.5f; });
-    }
-    void Box(glm::vec2 min, glm::vec2 max, float radius, glm::vec4 c) {
-        const glm::vec2 centre = (min + max) * 0.5f, half = (max - min) * 0.5f;
-        Shape(c, [=](float x, float y) {
-            const glm::vec2 q = glm::abs(glm::vec2(x, y) - centre) - half + glm::vec2(radius);
-            return glm::length(glm::max(q, glm::vec2(0.0f))) + std::min(std::max(q.x, q.y), 0.0f) - radius;
-        });
-    }
-    // A convex polygon (points counter-clockwise, y up; clockwise ones draw nothing).
-    void Polygon(const std::vector<glm::vec2>& pts, glm::vec4 c) {
-        Shape(c, [&](float x, float y) {
-            float d = -1e9f;
-            for (size_t i = 0; i < pts.size(); ++i) {
-                const glm::vec2 a = pts[i], b = pts[(i + 1) % pts.size()];
-                const glm::vec2 n = glm::normalize(glm::vec2(b.y - a.y, a.x - b.x));  // outward
-                d = std::max(d, glm::dot(glm::vec2(x, y) - a, n));
-            }
-            return d;
-        });
-    }
-    void VerticalGradient(glm::vec4 bottom, glm::vec4 top, int y0 = 0, int y1 = -1) {
-        if (y1 < 0) y1 = m_h;
-        for (int y = y0; y < y1; ++y) {
-            const float t = static_cast<float>(y - y0) / static_cast<float>(std::max(1, y1 - y0 - 1));
-            for (int x = 0; x < m_w; ++x) At(x, y) = glm::mix(bottom, top, t);
-        }
-    }
-
-    std::shared_ptr<rw::Texture2D> Texture(const std::string& name) const {
-        auto tex = std::make_shared<rw::Texture2D>(name, m_w, m_h);
-        auto& px = tex->MutablePixels();
-        auto c8 = [](float v) { return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); };
-        for (size_t i = 0; i < m_px.size(); ++i) {
-            const glm::vec4 c = m_px[i];
-            // Straight alpha; colour under transparent texels kept white so edges filter clean.
-            const glm::vec3 rgb = c.a > 0.0f ? glm::vec3(c) : glm::vec3(1.0f);
-            px[i] = {c8(rgb.r), c8(rgb.g), c8(rgb.b), c8(c.a)};
-        }
-        tex->MarkDirty({0, 0, m_w, m_h});
-        tex->Apply();
-        return tex;
-    }
-
-private:
-    glm::vec4& At(int x, int y) { return m_px[static_cast<size_t>(y * m_w + x)]; }
-    void Blend(int x, int y, glm::vec4 c, float cover) {
-        glm::vec4& d = At(x, y);
-        const float a = c.a * cover;
-        const float outA = a + d.a * (1.0f - a);
-        if (outA <= 0.0f) return;
-        const glm::vec3 rgb = (glm::vec3(c) * a + glm::vec3(d) * d.a * (1.0f - a)) / outA;
-        d = glm::vec4(rgb, outA);
-    }
-
-    int m_w, m_h;
-    std::vector<glm::vec4> m_px;
-};
+using look::Raster;
 
 rw::Sprite Whole(std::shared_ptr<rw::Texture2D> tex) { return rw::Sprite{std::move(tex), {}}; }
-
-glm::vec4 Shade(glm::vec4 c, float k) { return {glm::vec3(c) * k, c.a}; }
 
 const glm::vec4 kWhite{1.0f};
 
@@ -115,85 +37,15 @@ rw::Sprite RoundedBox(glm::vec2 size, float radius) {
     return s;
 }
 
-rw::Sprite Disc() {
-    // Made once and shared: the pictures never change, and the canvas is built
-    // again with every gameplay scene.
-    static const auto made = [] {
-        Raster img(64, 64);
-        img.Circle({32, 32}, 31, kWhite);
-        return Whole(img.Texture("UI Disc"));
-    }();
-    return made;
-}
+rw::Sprite Disc() { return look::IconSprite(look::Icon::Disc); }
 
-rw::Sprite Ring() {
-    // Made once and shared: the pictures never change, and the canvas is built
-    // again with every gameplay scene.
-    static const auto made = [] {
-        Raster img(128, 128);
-        img.RingShape({64, 64}, 54, 14, kWhite);
-        return Whole(img.Texture("UI Ring"));
-    }();
-    return made;
-}
+rw::Sprite Ring() { return look::IconSprite(look::Icon::Ring); }
 
-rw::Sprite CoinIcon() {
-    // Made once and shared: the pictures never change, and the canvas is built
-    // again with every gameplay scene.
-    static const auto made = [] {
-        Raster img(64, 64);
-        img.Circle({32, 32}, 30, Shade(kCoin, 0.75f));
-        img.Circle({32, 33}, 25, kCoin);
-        img.Box({27, 18}, {37, 48}, 4, Shade(kCoin, 0.7f));  // the stamped bar
-        return Whole(img.Texture("UI Coin"));
-    }();
-    return made;
-}
+rw::Sprite CoinIcon() { return look::IconSprite(look::Icon::Coin); }
 
-rw::Sprite TicketIcon() {
-    // Made once and shared: the pictures never change, and the canvas is built
-    // again with every gameplay scene.
-    static const auto made = [] {
-        Raster img(64, 64);
-        img.Box({4, 14}, {60, 50}, 6, kTicket);
-        for (int y = 18; y < 48; y += 6) img.Box({40, float(y)}, {43, float(y + 3)}, 1, Shade(kTicket, 0.65f));
-        img.Box({12, 26}, {34, 38}, 3, glm::vec4(1.0f, 1.0f, 1.0f, 0.85f));
-        return Whole(img.Texture("UI Ticket"));
-    }();
-    return made;
-}
+rw::Sprite TicketIcon() { return look::IconSprite(look::Icon::Ticket); }
 
-rw::Sprite GunPicture(InventoryType type) {
-    // Made once per gun and shared (the canvas is built again with every gameplay scene).
-    static std::map<int32_t, rw::Sprite> made;
-    const auto key = static_cast<int32_t>(type);
-    if (auto it = made.find(key); it != made.end()) return it->second;
-    const WasherGunSpec& spec = WasherGunSpecFor(type);
-    const glm::vec4 body = spec.color, dark = Shade(spec.color, 0.62f);
-    const glm::vec4 steel{0.72f, 0.75f, 0.8f, 1.0f}, rubber{0.13f, 0.13f, 0.15f, 1.0f};
-    const glm::vec4 water{0.7f, 0.9f, 1.0f, 0.55f};
-    Raster img(320, 160);
-    // Lance length and nozzle by kind: wider fans are shorter, beams the longest.
-    const float lance = 70.0f + 12.0f * static_cast<float>(key);
-    const float lanceEnd = 150.0f + lance;
-    // Water leaving the nozzle: a fan for the fan guns, a thin beam for the others.
-    if (spec.shape == rw::ParticleShapeType::Fan) {
-        const float spread = spec.angle * 1.1f;
-        img.Polygon({{lanceEnd + 8, 104}, {318, 104 - spread}, {318, 104 + spread}}, water);
-    } else {
-        img.Box({lanceEnd + 8, 101}, {318, 107}, 3, water);
-    }
-    img.Box({140, 99}, {lanceEnd, 109}, 4, steel);                      // lance
-    img.Box({lanceEnd - 4, 95}, {lanceEnd + 12, 113}, 4, rubber);        // nozzle
-    if (spec.spins) img.RingShape({lanceEnd + 4, 104}, 14, 4, dark);     // the rotor
-    img.Polygon({{40, 26}, {70, 26}, {82, 96}, {52, 96}}, rubber);        // grip (leaning back)
-    img.Box({30, 86}, {150, 124}, 12, body);                             // housing
-    img.Box({36, 114}, {144, 122}, 5, Shade(body, 1.2f));                // highlight
-    img.Box({84, 70}, {94, 90}, 3, dark);                                // trigger
-    img.Box({60, 124}, {120, 134}, 4, dark);                             // top rail
-    img.Circle({30, 105}, 11, rubber);                                   // hose stub
-    return made[key] = Whole(img.Texture(std::string("UI Gun ") + ToString(type)));
-}
+rw::Sprite GunPicture(InventoryType type) { return look::GunIcon(type, 320); }
 
 std::vector<rw::Sprite> LoadingSlides() {
     // Made once and shared: the pictures never change, and the canvas is built

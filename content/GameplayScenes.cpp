@@ -6,6 +6,7 @@
 
 #include "content/Props.h"
 #include "content/WasherGuns.h"
+#include "content/look/Environment.h"
 #include "engine/GameObject.h"
 #include "engine/Light.h"
 #include "engine/Log.h"
@@ -95,6 +96,16 @@ rw::Transform* MakeStart(const std::string& name, const PlaceStart& start, rw::T
 
 } // namespace
 
+look::Daylight DaylightOf(bool career, int levelNumber) {
+    using look::Daylight;
+    // Career: the driveway in the morning, the back yard at noon, the high street in
+    // the evening light; the challenges each their own.
+    static constexpr Daylight kCareer[] = {Daylight::SunnyMorning, Daylight::BrightNoon, Daylight::WarmEvening};
+    static constexpr Daylight kChallenge[] = {Daylight::Overcast, Daylight::SunnyMorning, Daylight::WarmEvening};
+    const int i = std::clamp(levelNumber, 1, 3) - 1;
+    return career ? kCareer[i] : kChallenge[i];
+}
+
 void VehicleAfterClean::Start() {
     LevelReferences* refs = LevelReferences::Instance();
     GamePlayHandler* gp = GamePlayHandler::Instance();
@@ -117,8 +128,7 @@ void VehicleAfterClean::Start() {
 void BuildGameplayScene(const char* sceneName, Place place, bool career, int levelNumber) {
     rw::Runtime& runtime = rw::Runtime::Current();
     runtime.BeginWakeBatch();
-    rw::RenderSettings::SetAmbientLight({0.36f, 0.38f, 0.44f, 1.0f});
-    Props::Sun();
+    look::ApplyEnvironment(DaylightOf(career, levelNumber));
 
     const int washables = static_cast<int>(place.washables.size());
     if (place.tasks.empty()) {

@@ -18,6 +18,7 @@
 #pragma once
 
 #include "content/Place.h"
+#include "content/look/Environment.h"
 #include "engine/Behaviour.h"
 #include "engine/Object.h"
 #include "engine/SceneManager.h"
@@ -28,7 +29,12 @@ namespace content {
 
 void RegisterGameplayScenes();
 
-// Builds the gameplay scene for `place` (the builder of every gameplay scene uses it).
+// The light a gameplay scene is played in (career scene or challenge, 1..3; others
+// clamp to the nearest).
+look::Daylight DaylightOf(bool career, int levelNumber);
+
+// Builds the gameplay scene for `place` (the builder of every gameplay scene uses it):
+// the environment of DaylightOf (sky, sun, fog, ambient) first.
 void BuildGameplayScene(const char* sceneName, Place place, bool career, int levelNumber);
 
 // Moves the place's vehicle to its spot after cleaning: at once in a task after the

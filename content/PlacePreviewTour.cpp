@@ -29,6 +29,7 @@ void PlacePreviewTour::Show(int index) {
 
 void BuildPlacePreview(Place (*build)()) {
     rw::RenderSettings::SetAmbientLight({0.36f, 0.38f, 0.44f, 1.0f});
+    // A place that brings its own sky and sun switches this one off.
     Props::Sun();
 
     const Place place = build();

@@ -8,6 +8,8 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "content/ProceduralTextures.h"
+#include "content/look/Environment.h"
+#include "content/modelling/Surface.h"
 #include "content/Props.h"
 #include "content/SandboxHud.h"
 #include "content/SandboxJet.h"
@@ -171,16 +173,17 @@ template <class W> W* TouchControl(rw::Transform* parent, const char* name, cons
 } // namespace
 
 void BuildSandbox(rw::Scene) {
+    // --- Sky, sun, fog, and a skyline beyond the yard ----------------------------------
+    GameObject* sunGo = look::ApplyEnvironment(look::Daylight::SunnyMorning);
+    // The yard's own sun: from behind the player's right shoulder, a touch softer, so
+    // the white van stays short of full white (its glow must show on it).
+    sunGo->transform()->SetEulerAngles({48.0f, 35.0f, 0.0f});
+    sunGo->GetComponent<rw::Light>()->intensity = 0.85f;
     rw::RenderSettings::SetAmbientLight({0.34f, 0.37f, 0.45f, 1.0f});
+    // Far enough that the skyline stays a few degrees high.
+    look::HorizonBackdrop({.centre = {0.0f, 0.0f, 0.0f}, .radius = 110.0f, .kind = look::Skyline::Suburb, .seed = 5});
 
     // --- Lights ---------------------------------------------------------------------
-    GameObject* sunGo = GameObject::Create("Sun");
-    sunGo->transform()->SetEulerAngles({48.0f, 35.0f, 0.0f});
-    auto* sun = sunGo->AddComponent<rw::Light>();
-    sun->type = rw::LightType::Directional;
-    sun->color = {1.0f, 0.96f, 0.88f, 1.0f};
-    sun->intensity = 0.85f;
-
     GameObject* lampGo = GameObject::Create("Lamp");
     lampGo->transform()->SetPosition({-3.2f, 1.6f, -1.2f});
     auto* lamp = lampGo->AddComponent<rw::Light>();
@@ -199,13 +202,19 @@ void BuildSandbox(rw::Scene) {
     blue->range = 4.5f;
     blue->renderMode = rw::LightRenderMode::ForceVertex;
 
-    // --- Ground and its fence -----------------------------------------------------------
-    auto checker = ProceduralTextures::Checker("Sandbox Checker", 256, 8, {206, 206, 200, 255}, {160, 164, 160, 255});
-    auto groundMat = Paint("Ground", {1, 1, 1, 1}, 0.1f);
-    groundMat->SetMainTexture(checker);
-    groundMat->SetMainTextureScale({3.0f, 3.0f});
+    // --- Ground: a lawn with a paved yard in it, and its fence ---------------------------
+    using modelling::Finish;
+    auto lawnMat = Paint("Lawn", {1, 1, 1, 1}, 0.05f);
+    lawnMat->SetMainTexture(modelling::TilingTexture("Sandbox Lawn", {.finish = Finish::Grass, .seed = 2}, 2.0f, 256));
+    lawnMat->SetMainTextureScale({120.0f, 120.0f});  // 240 m of lawn out to the skyline, 2 m a tile
+    Solid("Lawn", rw::ProceduralMesh::Plane(240.0f, 240.0f, 8), lawnMat, {0.0f, -0.01f, 0.0f});
+    auto pavingMat = Paint("Ground", {1, 1, 1, 1}, 0.1f);
+    pavingMat->SetMainTexture(modelling::TilingTexture(
+        "Sandbox Paving", {.finish = Finish::Paving, .base = {188, 182, 172, 255}, .alt = {118, 112, 104, 255}, .cell = 0.6f},
+        2.4f, 256));
+    pavingMat->SetMainTextureScale({10.0f, 10.0f});  // 24 m, slabs of 60 cm
     // The ground is subdivided so the per-vertex blue lamp has vertices to light.
-    GameObject* ground = Solid("Ground", rw::ProceduralMesh::Plane(24.0f, 24.0f, 24), groundMat, {0.0f, 0.0f, 0.0f});
+    GameObject* ground = Solid("Ground", rw::ProceduralMesh::Plane(24.0f, 24.0f, 24), pavingMat, {0.0f, 0.0f, 0.0f});
     BoxBody(ground, {24.0f, 1.0f, 24.0f}, {0.0f, -0.5f, 0.0f});
     // Invisible walls at the edge so nobody walks off the world; water flies past them.
     const int unseenLayer = rw::LayerMask::NameToLayer("Ignore Raycast");
@@ -242,11 +251,19 @@ void BuildSandbox(rw::Scene) {
                              Paint("Chrome", {0.62f, 0.64f, 0.7f, 1.0f}, 0.9f), {-1.9f, 0.55f, -1.6f});
     StaticCollider<rw::SphereCollider>(ball)->SetRadius(0.55f);
     // The wall's washable front is a plane of its own, so its whole mask is that face.
-    GameObject* wall = Solid("Wall", rw::ProceduralMesh::Box({9.0f, 3.0f, 0.3f}),
-                             Paint("Wall Paint", {0.86f, 0.84f, 0.8f, 1.0f}), {0.0f, 1.5f, 7.0f});
+    auto brick = modelling::TilingTexture("Sandbox Brick", {.finish = Finish::Brick, .seed = 4}, 1.8f, 256);
+    auto wallMat = Paint("Wall Brick", {1, 1, 1, 1}, 0.1f);
+    wallMat->SetMainTexture(brick);
+    wallMat->SetMainTextureScale({5.0f, 1.67f});  // the long faces: 9 x 3 m
+    GameObject* wall = Solid("Wall", rw::ProceduralMesh::Box({9.0f, 3.0f, 0.3f}), wallMat, {0.0f, 1.5f, 7.0f});
     BoxBody(wall, {9.0f, 3.0f, 0.3f});
-    GameObject* face = Solid("Wash Wall", rw::ProceduralMesh::Plane(9.0f, 3.0f, 1),
-                             Grimy("Wall Face", {0.86f, 0.84f, 0.8f, 1.0f}, {0.36f, 0.3f, 0.22f, 1.0f}), {});
+    // Its washable front is limewashed brick: light, so a clean mark shows plainly.
+    auto faceMat = Grimy("Wall Face", {1.0f, 1.0f, 1.0f, 1.0f}, {0.36f, 0.3f, 0.22f, 1.0f});
+    faceMat->SetMainTexture(modelling::TilingTexture(
+        "Sandbox Limewash", {.finish = Finish::Brick, .base = {226, 220, 208, 255}, .alt = {196, 190, 178, 255}, .seed = 4},
+        1.8f, 256));
+    faceMat->SetMainTextureScale({5.0f, 1.67f});
+    GameObject* face = Solid("Wash Wall", rw::ProceduralMesh::Plane(9.0f, 3.0f, 1), faceMat, {});
     face->transform()->SetParent(wall->transform(), false);
     face->transform()->SetLocalPosition({0.0f, 0.0f, -0.152f});
     face->transform()->SetLocalEulerAngles({-90.0f, 0.0f, 0.0f});  // facing -Z, towards the start

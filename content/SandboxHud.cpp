@@ -9,9 +9,65 @@
 #include "engine/Input.h"
 #include "engine/QualitySettings.h"
 #include "engine/Time.h"
+#include "content/look/Icons.h"
+#include "content/look/Style.h"
+#include "engine/GameObject.h"
+#include "engine/Transform.h"
 #include "engine/ui/GUI.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/RoundedRect.h"
 
 namespace content {
+
+namespace {
+
+// A rounded face behind `image`'s object's children; the flat image goes clear.
+void Dress(rw::Transform* root, const char* name, glm::vec4 face, float radius, bool lifted = false) {
+    rw::Transform* t = root->Find(name);
+    if (!t) return;
+    if (auto* image = t->gameObject()->GetComponent<rw::Image>()) image->color = look::kClear;
+    rw::GameObject* go = rw::GameObject::Create("Face", t);
+    go->AddComponent<rw::RectTransform>()->Stretch();
+    look::Panel(go, face, radius, lifted);
+    go->transform()->SetAsFirstSibling();
+}
+
+// A round control: the style's disc and rim instead of the flat square.
+void Round(rw::Transform* root, const char* name, glm::vec4 face) {
+    rw::Transform* t = root->Find(name);
+    if (!t) return;
+    if (auto* image = t->gameObject()->GetComponent<rw::Image>()) {
+        image->sprite = look::IconSprite(look::Icon::Disc);
+        image->color = face;
+    }
+    rw::GameObject* rim = rw::GameObject::Create("Rim", t);
+    rim->AddComponent<rw::RectTransform>()->Stretch();
+    auto* ring = rim->AddComponent<rw::Image>();
+    ring->sprite = look::IconSprite(look::Icon::Ring);
+    ring->color = {1.0f, 1.0f, 1.0f, 0.3f};
+    ring->raycastTarget = false;
+}
+
+} // namespace
+
+void SandboxHud::Start() {
+    rw::Transform* root = transform();
+    const glm::vec4 surface = look::kSurface;
+    Dress(root, "Info Backdrop", {surface.r, surface.g, surface.b, 0.72f}, look::kRadiusCard, true);
+    Dress(root, "DirtBtn", {0.45f, 0.31f, 0.16f, 0.95f}, 12.0f);
+    Dress(root, "PanelBtn", look::kSecondary, 12.0f);
+    Dress(root, "Pump Bar", {surface.r, surface.g, surface.b, 0.7f}, 13.0f);
+    Dress(root, "Panel", look::kSurfaceSolid, look::kRadiusPanel, true);
+    Dress(root, "RunBtn", {surface.r, surface.g, surface.b, 0.62f}, 14.0f);
+    Round(root, "SprayBtn", {glm::vec3(look::kAccent), 0.85f});
+    Round(root, "JoyStick", {surface.r, surface.g, surface.b, 0.42f});
+    if (rw::Transform* t = root->Find("Crosshair"))
+        if (auto* image = t->gameObject()->GetComponent<rw::Image>()) image->sprite = look::IconSprite(look::Icon::Disc);
+    if (rw::fps::DesktopBindings* b = bindings.Get()) {
+        b->hideTouchOnDesktop = true;
+        b->SetInputMode(b->inputMode());
+    }
+}
 
 bool SandboxHud::panelOpen() const {
     const rw::tween::TweenPlayer* t = panelTween.Get();

@@ -17,6 +17,11 @@
 // - The panel is open while its tween plays forward: TogglePanel plays it forward
 //   (sliding in, the pointer released so the panel can be used) or backward (sliding
 //   out) from wherever it is, and invokes panelToggled with the new state.
+// - Start dresses the Sandbox's interface (found by name beside it: "Info Backdrop",
+//   "DirtBtn", "PanelBtn", "Pump Bar", "Panel", "RunBtn", "SprayBtn", "JoyStick",
+//   "Crosshair") in the interface style: a rounded face drawn behind each, the flat
+//   image left in place (clear) so presses land as before; and lets the bindings fade
+//   the touch controls while keys, mouse or pad are in use.
 // - OnGUI shows the frame time (ms, smoothed over about half a second of real frames)
 //   in the top-right corner.
 #pragma once
@@ -50,6 +55,7 @@ public:
     std::string ControlsText() const;
     float frameMilliseconds() const { return m_frameMs; }
 
+    void Start() override;
     void Update() override;
     void OnGUI() override;
 

@@ -418,10 +418,13 @@ std::vector<float> Whoosh() {
 
 // A relaxed background loop: soft pad chords, a plucked bass and a little melody over
 // a four-chord progression, seamless at its ends (notes die out before the loop point).
+// A music loop's length in frames: the progression of four bars, twice.
+int MusicFrames(double bpm) { return FramesFor(4.0 * (4.0 * 60.0 / bpm) * 2.0); }
+
 std::vector<float> MusicLoop(const int (&roots)[4], const int (&melody)[16], double bpm, uint32_t seed) {
     const double beat = 60.0 / bpm;
     const double bar = 4.0 * beat;
-    const int n = FramesFor(4.0 * bar * 2.0);  // the progression twice
+    const int n = MusicFrames(bpm);
     std::vector<float> x(static_cast<std::size_t>(n), 0.0f);
     auto hz = [](int semitonesFromA4) { return 440.0 * std::pow(2.0, semitonesFromA4 / 12.0); };
     auto note = [&](double start, double length, double freq, float level, double attack, double decay, int harmonics) {
@@ -474,21 +477,28 @@ std::vector<float> MusicLoop(const int (&roots)[4], const int (&melody)[16], dou
     return x;
 }
 
+constexpr double kYardBpm = 96.0, kBreezeBpm = 84.0;
+
 std::vector<float> MusicYard() {
     static const int roots[4] = {-9, -4, -7, -2};  // C, F, A minor, G
     static const int melody[16] = {12, 16, 19, 16, 12, 17, 21, -1, 12, 16, 15, 12, 14, 19, 17, 14};
-    return MusicLoop(roots, melody, 96.0, 0x5EEDu);
+    return MusicLoop(roots, melody, kYardBpm, 0x5EEDu);
 }
+int MusicYardFrames() { return MusicFrames(kYardBpm); }
 
 std::vector<float> MusicBreeze() {
     static const int roots[4] = {-7, -2, -9, -4};  // D minor feel: A minor, G, C, F
     static const int melody[16] = {12, -1, 15, 19, 17, 15, 12, -1, 10, 14, 17, 14, 12, 16, 19, 24};
-    return MusicLoop(roots, melody, 84.0, 0xB4EEu);
+    return MusicLoop(roots, melody, kBreezeBpm, 0xB4EEu);
 }
+int MusicBreezeFrames() { return MusicFrames(kBreezeBpm); }
 
 struct Recipe {
     const char* name;
     std::vector<float> (*make)();
+    // Known length: the clip is made lazily, when first played (the music: seconds of
+    // synthesis and megabytes held that gameplay, playing none, never needs).
+    int (*frames)() = nullptr;
 };
 
 const Recipe kRecipes[] = {
@@ -496,7 +506,7 @@ const Recipe kRecipes[] = {
     {"Fanfare", &Fanfare},     {"Fireworks", &Fireworks},   {"Whoosh", &Whoosh},
     {"WideFanSpray", &WideFanSpray}, {"MediumFanSpray", &MediumFanSpray}, {"SmallFanSpray", &SmallFanSpray},
     {"BeamJet", &BeamJet},           {"RotorJet", &RotorJet},             {"BeamPump", &BeamPump},
-    {"MusicYard", &MusicYard},       {"MusicBreeze", &MusicBreeze},
+    {"MusicYard", &MusicYard, &MusicYardFrames}, {"MusicBreeze", &MusicBreeze, &MusicBreezeFrames},
 };
 
 } // namespace
@@ -521,7 +531,8 @@ std::shared_ptr<rw::AudioClip> Get(std::string_view name) {
     if (auto it = cache.find(name); it != cache.end()) return it->second;
     for (const Recipe& r : kRecipes) {
         if (name != r.name) continue;
-        auto clip = rw::AudioClip::Create(r.name, 1, kRate, r.make());
+        auto clip = r.frames ? rw::AudioClip::CreateLazy(r.name, 1, kRate, r.frames(), r.make)
+                             : rw::AudioClip::Create(r.name, 1, kRate, r.make());
         cache.emplace(r.name, clip);
         return clip;
     }

@@ -2,6 +2,8 @@
 // registry and the washer's user-interface layout.
 #include "content/WasherGuns.h"
 
+#include "content/look/ControlsLook.h"
+
 #include "game/washing/SprayChannelAdapter.h"
 
 #include <algorithm>
@@ -10,7 +12,9 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "content/JetStream.h"
 #include "content/Sounds.h"
+#include "content/modelling/Model.h"
 #include "engine/Log.h"
 #include "engine/Material.h"
 #include "engine/MeshRenderer.h"
@@ -50,17 +54,23 @@ using rw::ParticleShapeType;
 
 const WasherGunSpec kSpecs[] = {
     // type, shape, angle, emitter radius, speed, rate, brush, reach, machine clip and
-    // pitch, spray clip and surface pitch, turns, spins, colour, label
+    // pitch, spray clip and surface pitch, turns, spins, colour, label; streams, jet
+    // width and core colour (the fans fan out wider, the beams are one thick bright core)
     {InventoryType::WideAngle_Gun1, ParticleShapeType::Fan, 24.0f, 0.01f, 14.0f, 520.0f, 0.20f, {3.2f, 3.6f},
-     "MachineHum", 0.92f, "WideFanSpray", 0.9f, true, false, {0.95f, 0.78f, 0.15f, 1.0f}, "Wide"},
+     "MachineHum", 0.92f, "WideFanSpray", 0.9f, true, false, {0.95f, 0.78f, 0.15f, 1.0f}, "Wide",
+     7, 0.008f, {0.96f, 0.99f, 1.0f, 0.5f}},
     {InventoryType::MediumAngle_Gun2, ParticleShapeType::Fan, 14.0f, 0.008f, 16.0f, 480.0f, 0.15f, {4.0f, 4.45f},
-     "MachineHum", 1.0f, "MediumFanSpray", 1.0f, true, false, {0.85f, 0.25f, 0.2f, 1.0f}, "Medium"},
+     "MachineHum", 1.0f, "MediumFanSpray", 1.0f, true, false, {0.85f, 0.25f, 0.2f, 1.0f}, "Medium",
+     5, 0.010f, {0.9f, 0.97f, 1.0f, 0.6f}},
     {InventoryType::SmallAngle_Gun3, ParticleShapeType::Fan, 7.0f, 0.006f, 18.0f, 420.0f, 0.11f, {4.6f, 5.1f},
-     "MachineHum", 1.08f, "SmallFanSpray", 1.1f, true, false, {0.2f, 0.55f, 0.9f, 1.0f}, "Small"},
+     "MachineHum", 1.08f, "SmallFanSpray", 1.1f, true, false, {0.2f, 0.55f, 0.9f, 1.0f}, "Small",
+     3, 0.012f, {0.84f, 0.94f, 1.0f, 0.68f}},
     {InventoryType::DirectBeam_Gun4, ParticleShapeType::Direction, 0.0f, 0.012f, 22.0f, 360.0f, 0.08f, {5.4f, 6.0f},
-     "BeamPump", 0.82f, "BeamJet", 1.25f, false, false, {0.3f, 0.75f, 0.35f, 1.0f}, "Beam"},
+     "BeamPump", 0.82f, "BeamJet", 1.25f, false, false, {0.3f, 0.75f, 0.35f, 1.0f}, "Beam",
+     1, 0.022f, {0.78f, 0.93f, 1.0f, 0.9f}},
     {InventoryType::RotateBeam_Gun5, ParticleShapeType::Direction, 0.0f, 0.01f, 20.0f, 420.0f, 0.10f, {5.0f, 5.6f},
-     "BeamPump", 1.18f, "RotorJet", 1.15f, false, true, {0.6f, 0.3f, 0.85f, 1.0f}, "Rotor"},
+     "BeamPump", 1.18f, "RotorJet", 1.15f, false, true, {0.6f, 0.3f, 0.85f, 1.0f}, "Rotor",
+     1, 0.016f, {0.86f, 0.88f, 1.0f, 0.8f}},
 };
 
 // Spray and beam geometry in the gun's own frame (x right, y up, z forward).
@@ -105,20 +115,91 @@ glm::mat4 At(glm::vec3 p, glm::vec3 eulerDeg = glm::vec3(0.0f)) {
     return glm::rotate(m, glm::radians(eulerDeg.z), {0, 0, 1});
 }
 
-// The gun's grip, housing and hose stub in one mesh; the lance and the nozzle are
-// their own parts (the nozzle turns).
-std::shared_ptr<rw::Mesh> GunBody() {
-    using rw::ProceduralMesh::Box;
-    using rw::ProceduralMesh::Cylinder;
-    return rw::ProceduralMesh::Combine(
-        {
-            {Box({0.055f, 0.075f, 0.17f}), At({0, 0, 0})},                              // housing
-            {Box({0.04f, 0.13f, 0.05f}), At({0, -0.085f, -0.045f}, {-18, 0, 0})},        // grip
-            {Box({0.012f, 0.04f, 0.035f}), At({0, -0.05f, 0.01f})},                     // trigger
-            {Cylinder(0.016f, 0.06f, 12), At({0, -0.02f, -0.1f}, {90, 0, 0})},          // hose stub
-            {Box({0.03f, 0.02f, 0.06f}), At({0, 0.045f, 0.02f})},                       // top rail
-        },
-        false, "WasherGunBody");
+// The lance's build per gun: how far back the trigger body sits behind the nozzle (the
+// nozzle stays where the water leaves, so only the look changes), and the body's shape.
+struct LanceShape {
+    float bodyBack;     // the housing's front, metres behind the nozzle
+    float bodyLength;
+    bool roundBody;     // a round barrel housing, else a squared-off one
+    float bodyWidth;
+};
+LanceShape ShapeOf(InventoryType type) {
+    switch (type) {
+    case InventoryType::WideAngle_Gun1: return {0.30f, 0.14f, false, 0.044f};
+    case InventoryType::MediumAngle_Gun2: return {0.36f, 0.13f, true, 0.042f};
+    case InventoryType::SmallAngle_Gun3: return {0.42f, 0.12f, false, 0.038f};
+    case InventoryType::DirectBeam_Gun4: return {0.48f, 0.16f, true, 0.046f};
+    case InventoryType::RotateBeam_Gun5: return {0.40f, 0.15f, true, 0.05f};
+    }
+    return {0.34f, 0.15f, false, 0.055f};
+}
+
+glm::mat4 Along(glm::vec3 p) { return At(p, {90, 0, 0}); }  // a cylinder lying along +Z
+
+// The whole lance but its nozzle as one modelled mesh with a painted atlas: housing in
+// the skin's paint, grip, trigger guard and sleeve in its grip colour, the trigger in
+// its accent, a steel lance, and the hose leaving the coupling. Cached by content.
+rw::Color32 ToColor32(glm::vec4 c) {
+    auto b = [](float v) { return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); };
+    return {b(c.r), b(c.g), b(c.b), 255};
+}
+
+content::modelling::Built ModelledLance(const WasherGunSpec& spec, const WasherGunSkin& skin, float nozzleZ) {
+    using namespace content::modelling;
+    const LanceShape l = ShapeOf(spec.type);
+    const float front = nozzleZ - l.bodyBack;
+    const float rear = front - l.bodyLength;
+    const Surface paint{.finish = Finish::Plastic, .base = ToColor32(skin.body)};
+    const Surface grip{.finish = Finish::Rubber, .base = ToColor32(skin.grip)};
+    const Surface accent{.finish = Finish::Plastic, .base = ToColor32(skin.accent)};
+    const Surface steel{.finish = Finish::Chrome, .base = {190, 194, 200, 255}};
+    const Surface hose{.finish = Finish::Rubber, .base = {24, 24, 26, 255}};
+    Model m(std::string("Lance ") + ToString(spec.type));
+    const float w = l.bodyWidth;
+    const float zc = front - l.bodyLength * 0.5f;
+    if (l.roundBody) {
+        // A barrel: swelling from the grip to a waist, then the nose down to the lance.
+        m.Lathe(Pose::At({0, 0, rear}).Aligned({0, 0, 1}),
+                {{0.0f, 0.0f}, {w * 0.42f, 0.0f}, {w * 0.5f, l.bodyLength * 0.2f}, {w * 0.5f, l.bodyLength * 0.7f},
+                 {w * 0.34f, l.bodyLength * 0.92f}, {w * 0.2f, l.bodyLength + 0.02f}, {0.0f, l.bodyLength + 0.02f}},
+                16, paint);
+    } else {
+        m.RoundedBox(Pose::At({0, 0, zc - l.bodyLength * 0.05f}), {w, w * 1.2f, l.bodyLength * 0.9f}, w * 0.25f, paint);
+        m.Lathe(Pose::At({0, 0, front - l.bodyLength * 0.05f}).Aligned({0, 0, 1}),
+                {{0.0f, 0.0f}, {w * 0.38f, 0.0f}, {w * 0.22f, 0.04f}, {0.0f, 0.04f}}, 14, paint);
+    }
+    m.RoundedBox(Pose::At({0, w * 0.6f, zc}), {0.02f, 0.016f, l.bodyLength * 0.75f}, 0.006f, accent);  // spine
+    // The pistol grip, raked back, its side profile extruded across the gun.
+    const Pose side = Pose::At({0, 0, 0}).Facing({1, 0, 0});  // profile (u, v) = gun (-z, y)
+    auto zy = [](float z, float y) { return glm::vec2(-z, y); };
+    m.Extrude(side,
+              {zy(rear + 0.005f, -0.01f), zy(rear + 0.06f, -0.01f), zy(rear + 0.035f, -0.13f), zy(rear - 0.012f, -0.14f),
+               zy(rear - 0.02f, -0.125f)},
+              0.034f, 0.008f, grip, grip);
+    // Trigger guard: a loop in front of the grip.
+    m.Extrude(side,
+              {zy(rear + 0.055f, -0.02f), zy(rear + 0.13f, -0.02f), zy(rear + 0.13f, -0.03f), zy(rear + 0.075f, -0.1f),
+               zy(rear + 0.045f, -0.1f), zy(rear + 0.05f, -0.088f), zy(rear + 0.07f, -0.088f),
+               zy(rear + 0.118f, -0.03f), zy(rear + 0.058f, -0.03f)},
+              0.012f, 0.002f, grip, grip);
+    m.Extrude(side, {zy(rear + 0.08f, -0.03f), zy(rear + 0.1f, -0.03f), zy(rear + 0.085f, -0.08f), zy(rear + 0.072f, -0.078f)},
+              0.01f, 0.002f, accent, accent);  // the trigger
+    // Lance, its collar, the sleeve for the other hand.
+    const float len = nozzleZ - front;
+    m.Tube(Pose::At({0, 0, 0}), {{0, 0, front - 0.01f}, {0, 0, nozzleZ - 0.006f}}, 0.0075f, 10, steel);
+    m.Lathe(Pose::At({0, 0, nozzleZ - 0.02f}).Aligned({0, 0, 1}), {{0.0f, 0.0f}, {0.011f, 0.0f}, {0.011f, 0.014f}, {0.0f, 0.014f}}, 12,
+            steel);
+    const float sleeve = std::min(0.12f, len * 0.35f);
+    m.Lathe(Pose::At({0, 0, front + len * 0.42f - sleeve * 0.5f}).Aligned({0, 0, 1}),
+            {{0.0f, 0.0f}, {0.011f, 0.0f}, {0.014f, 0.01f}, {0.014f, sleeve - 0.01f}, {0.011f, sleeve}, {0.0f, sleeve}}, 12,
+            grip);
+    // The coupling under the grip and the hose bending away down and back.
+    m.Tube(Pose::At({0, 0, 0}), {{0, -0.13f, rear - 0.005f}, {0, -0.16f, rear - 0.02f}}, 0.013f, 10, steel);
+    m.Tube(Pose::At({0, 0, 0}),
+           {{0, -0.16f, rear - 0.02f}, {0, -0.2f, rear - 0.045f}, {0.01f, -0.25f, rear - 0.1f}, {0.02f, -0.3f, rear - 0.2f}},
+           0.011f, 10, hose);
+    return m.Build({.texelsPerMetre = 384.0f, .maxSize = 256, .occlusionRadius = 0.05f, .occlusionRays = 12,
+                    .groundOcclusion = false});
 }
 
 rw::ParticleSystem* MakeJet(GameObject* go, const WasherGunSpec& spec, uint32_t collidesWith) {
@@ -163,6 +244,35 @@ rw::ParticleSystem* MakeMist(GameObject* go, const WasherGunSpec& spec) {
     return ps;
 }
 
+// Droplets bouncing off where the water lands (JetStream emits them at the hit). Its
+// own seed: the shared random stream, which the washing runs on, is left as it was.
+rw::ParticleSystem* MakeSplash(GameObject* go, const WasherGunSpec& spec) {
+    auto* ps = go->AddComponent<rw::ParticleSystem>();
+    ps->useAutoRandomSeed = false;
+    ps->randomSeed = 0x5EA5u + static_cast<uint32_t>(spec.type);
+    ps->main.playOnAwake = false;
+    ps->main.startSpeed = {0.4f, 1.6f};
+    ps->main.startLifetime = {0.25f, 0.55f};
+    ps->main.startSize = {0.012f, 0.03f};
+    ps->main.startColor = rw::ParticleColorRange(glm::vec4(0.85f, 0.93f, 1.0f, 0.55f), glm::vec4(1.0f, 1.0f, 1.0f, 0.85f));
+    ps->main.gravityModifier = 1.0f;
+    ps->main.maxParticles = 160;
+    ps->emission.rateOverTime = 0.0f;
+    ps->shape.shapeType = ParticleShapeType::Cone;
+    ps->shape.angle = 55.0f;
+    ps->shape.radius = spec.shape == ParticleShapeType::Fan ? 0.04f : 0.02f;
+    ps->sizeOverLifetime.enabled = true;
+    ps->sizeOverLifetime.size = rw::AnimationCurve::Linear(0.0f, 1.0f, 1.0f, 1.8f);
+    ps->colorOverLifetime.enabled = true;
+    ps->colorOverLifetime.color = {glm::vec4(1.0f), glm::vec4(1.0f, 1.0f, 1.0f, 0.0f), {}};
+    auto* pr = go->GetComponent<rw::ParticleRenderer>();
+    if (!pr) pr = go->AddComponent<rw::ParticleRenderer>();
+    pr->mode = rw::ParticleRenderMode::Stretched;
+    pr->lengthScale = 0.012f;
+    pr->blend = rw::ParticleBlend::Alpha;
+    return ps;
+}
+
 // The surface-sound table of a gun: every known surface at its volume, with the
 // gun's own pitch on top.
 std::vector<DynamicSound> SurfaceTable(const WasherGunSpec& spec) {
@@ -198,21 +308,34 @@ WasherGunParts BuildGun(const WasherGunSpec& spec, rw::Transform* rig, rw::Camer
 
     auto body = std::make_shared<rw::Material>(std::string(name) + " Body");
     body->SetColor(spec.color);
-    auto steel = Paint("Washer Steel", {0.62f, 0.64f, 0.68f, 1.0f});
-    auto rubber = Paint("Washer Rubber", {0.12f, 0.12f, 0.13f, 1.0f});
-
-    GameObject* model = Part("Body", gun->transform(), GunBody(), body);
-    Part("Lance", model->transform(), rw::ProceduralMesh::Cylinder(0.011f, kLanceLength, 10), steel,
-         {0.0f, 0.0f, 0.085f + kLanceLength * 0.5f})
-        ->transform()
-        ->SetLocalEulerAngles({90.0f, 0.0f, 0.0f});
-    // A flat tip for the fans (its turn shows), a round one for the beams.
-    std::shared_ptr<rw::Mesh> tipMesh = spec.shape == ParticleShapeType::Fan
-                                            ? rw::ProceduralMesh::Box({0.05f, 0.014f, 0.035f})
-                                            : rw::ProceduralMesh::Cylinder(0.018f, 0.04f, 12);
+    const int skinIndex = [&] {
+        const auto& guns = GunsInventoryData::Instance().GunInventory;
+        const auto i = static_cast<size_t>(spec.type);
+        return i < guns.size() ? guns[i].SkinIndex : 0;
+    }();
+    const WasherGunSkin& skin = WasherGunSkinFor(spec.type, skinIndex);
+    // The modelled lance (one mesh, its atlas painted per part), lit by one material.
+    const content::modelling::Built lance = ModelledLance(spec, skin, kNozzleZ);
+    body->SetColor(glm::vec4(1.0f));
+    body->SetFloat("_Glossiness", skin.gloss);
+    body->SetMainTexture(lance.albedo);
+    body->SetFloat("_Specular", 0.6f);
+    GameObject* model = Part("Body", gun->transform(), lance.mesh, body);
+    // A flat fan tip (its turn shows: the slot lies across the spray), a round beam
+    // nozzle with a bright ring; the tip in the gun's own colour as the real ones are.
+    auto tipPaint = Paint(std::string(name) + " Tip", spec.color);
+    tipPaint->SetFloat("_Glossiness", 0.45f);
+    std::shared_ptr<rw::Mesh> tipMesh =
+        spec.shape == ParticleShapeType::Fan
+            ? rw::ProceduralMesh::Combine({{rw::ProceduralMesh::Cylinder(0.014f, 0.03f, 12), Along({0, 0, -0.006f})},
+                                           {rw::ProceduralMesh::Box({0.036f, 0.01f, 0.014f}), At({0, 0, 0.012f})}},
+                                          false, "WasherFanTip")
+            : rw::ProceduralMesh::Combine(
+                  {{rw::ProceduralMesh::Cylinder(0.016f, 0.04f, 14), Along({0, 0, -0.01f})},
+                   {rw::ProceduralMesh::Cylinder(0.009f, 0.016f, 12), Along({0, 0, 0.016f})}},
+                  false, "WasherBeamTip");
     GameObject* nozzle = Part("Nozzle", model->transform(), nullptr, nullptr, {0.0f, 0.0f, kNozzleZ});
-    GameObject* tip = Part("Tip", nozzle->transform(), tipMesh, rubber);
-    if (spec.shape != ParticleShapeType::Fan) tip->transform()->SetLocalEulerAngles({90.0f, 0.0f, 0.0f});
+    Part("Tip", nozzle->transform(), tipMesh, tipPaint);
 
     // The water leaves from just past the nozzle. FxRoot is the model's child, not the
     // nozzle's: the nozzle turns smoothly, the spray snaps at the end of the turn.
@@ -244,6 +367,19 @@ WasherGunParts BuildGun(const WasherGunSpec& spec, rw::Transform* rig, rw::Camer
         });
     GameObject* mistObject = GameObject::Create("Mist", fxRoot->transform());
     rw::ParticleSystem* mist = MakeMist(mistObject, spec);
+    // What the eye follows: the stream along the jet's arc and the splash where it lands.
+    GameObject* splashObject = GameObject::Create("Splash", fxRoot->transform());
+    parts.splash = MakeSplash(splashObject, spec);
+    GameObject* streamObject = GameObject::Create("Stream", fxRoot->transform());
+    parts.stream = streamObject->AddComponent<JetStream>();
+    parts.stream->jet = parts.jet;
+    parts.stream->splash = parts.splash;
+    parts.stream->streams = spec.streams;
+    parts.stream->coreWidth = spec.jetWidth;
+    parts.stream->coreColor = spec.jetCore;
+    parts.stream->sheathColor = {0.72f, 0.86f, 1.0f, spec.jetCore.a * 0.35f};
+    parts.stream->spread = spec.shape == ParticleShapeType::Fan ? 0.01f : 0.012f;
+    parts.stream->splashPerSecond = spec.shape == ParticleShapeType::Fan ? 110.0f : 80.0f;
     GameObject* jetTip = GameObject::Create("JetTip", fxRoot->transform());
     jetTip->transform()->SetLocalPosition({0.0f, 0.0f, kJetTipDistance});
 
@@ -302,6 +438,7 @@ WasherGunParts BuildGun(const WasherGunSpec& spec, rw::Transform* rig, rw::Camer
     auto* attachment = gun->AddComponent<WM_Attachment>();
     attachment->waterFx = {{parts.jet, rw::ParticleSystemStopBehavior::StopEmitting},
                            {mist, rw::ParticleSystemStopBehavior::StopEmittingAndClear}};
+    // The splash is not among them: it only ever emits when the stream lands.
     spray->m_Attachment = attachment;
     parts.spray = spray;
     return parts;
@@ -375,6 +512,7 @@ void BuildCanvas(WasherRig& rig, const WasherGunsSettings& settings) {
     rig.ui = ui;
 
     const WasherControls controls = BuildWasherControls(root->transform(), ui);
+    look::StyleWasherControls(controls, ui);
     rig.bindings = controls.bindings;
     rig.gunSwitch = controls.gunSwitch;
     rig.nozzleUi = controls.nozzleUi;
@@ -520,6 +658,30 @@ std::shared_ptr<rw::PhysicsMaterial> WasherSurface(std::string_view name) {
 const std::vector<std::string>& WasherSurfaceNames() {
     static const std::vector<std::string> names{"Concrete", "Metal", "Wood", "Glass", "Plastic", "Ground"};
     return names;
+}
+
+const WasherGunSkin& WasherGunSkinFor(InventoryType type, int skin) {
+    // Per gun: the stock paint (its own colour, black grip), a graphite body with its
+    // colour on the grip, and a bright pro finish.
+    static const WasherGunSkin kSkins[5][3] = {
+        {{{0.95f, 0.78f, 0.15f, 1}, {0.1f, 0.1f, 0.11f, 1}, {0.85f, 0.2f, 0.12f, 1}, 0.45f},
+         {{0.2f, 0.21f, 0.23f, 1}, {0.95f, 0.78f, 0.15f, 1}, {0.95f, 0.78f, 0.15f, 1}, 0.35f},
+         {{0.92f, 0.93f, 0.95f, 1}, {0.95f, 0.5f, 0.1f, 1}, {0.1f, 0.1f, 0.11f, 1}, 0.7f}},
+        {{{0.85f, 0.25f, 0.2f, 1}, {0.1f, 0.1f, 0.11f, 1}, {0.95f, 0.85f, 0.3f, 1}, 0.45f},
+         {{0.2f, 0.21f, 0.23f, 1}, {0.85f, 0.25f, 0.2f, 1}, {0.85f, 0.25f, 0.2f, 1}, 0.35f},
+         {{0.15f, 0.18f, 0.35f, 1}, {0.9f, 0.9f, 0.92f, 1}, {0.85f, 0.25f, 0.2f, 1}, 0.7f}},
+        {{{0.2f, 0.55f, 0.9f, 1}, {0.1f, 0.1f, 0.11f, 1}, {0.95f, 0.95f, 0.95f, 1}, 0.45f},
+         {{0.2f, 0.21f, 0.23f, 1}, {0.2f, 0.55f, 0.9f, 1}, {0.2f, 0.55f, 0.9f, 1}, 0.35f},
+         {{0.95f, 0.55f, 0.1f, 1}, {0.12f, 0.2f, 0.35f, 1}, {0.2f, 0.55f, 0.9f, 1}, 0.7f}},
+        {{{0.3f, 0.75f, 0.35f, 1}, {0.1f, 0.1f, 0.11f, 1}, {0.95f, 0.85f, 0.2f, 1}, 0.45f},
+         {{0.2f, 0.21f, 0.23f, 1}, {0.3f, 0.75f, 0.35f, 1}, {0.3f, 0.75f, 0.35f, 1}, 0.35f},
+         {{0.35f, 0.38f, 0.2f, 1}, {0.55f, 0.45f, 0.3f, 1}, {0.95f, 0.5f, 0.1f, 1}, 0.25f}},
+        {{{0.6f, 0.3f, 0.85f, 1}, {0.1f, 0.1f, 0.11f, 1}, {0.3f, 0.9f, 0.9f, 1}, 0.45f},
+         {{0.2f, 0.21f, 0.23f, 1}, {0.6f, 0.3f, 0.85f, 1}, {0.6f, 0.3f, 0.85f, 1}, 0.35f},
+         {{0.95f, 0.35f, 0.6f, 1}, {0.95f, 0.95f, 0.95f, 1}, {0.6f, 0.3f, 0.85f, 1}, 0.7f}},
+    };
+    const auto i = static_cast<int32_t>(type);
+    return kSkins[i >= 0 && i < 5 ? i : 0][skin >= 0 && skin < 3 ? skin : 0];
 }
 
 const WasherGunSpec& WasherGunSpecFor(InventoryType type) {

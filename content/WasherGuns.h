@@ -23,6 +23,11 @@
 //   (collisions with every layer not in settings.ignoreLayers, a SphereBrush and a
 //   ParticlePaintHit hooked to the collisions, so water paints where it lands) plus a
 //   "Mist" effect; its aim point is "JetTip". Fan guns turn their nozzle; beams do not.
+//   What the player sees of the water is a "Stream" (JetStream: continuous streams
+//   along the jet's arc to where it lands) and a "Splash" of droplets bouncing off
+//   there; neither paints. Its model "Body" is the whole lance built with the modelling
+//   kit (housing, grip, trigger, lance, sleeve, hose; its atlas in the skin's colours of
+//   the inventory's SkinIndex) with the turning "Nozzle" / "Tip" at its end.
 // - The canvas "WasherCanvas" (sort order settings.canvasSortOrder) holds UIManager
 //   and the controls of BuildWasherControls (below); its widgets are named as UIManager's fields ("JoyStick",
 //   "TouchField", "SprayToggleBtn" with "SprayON" / "SprayOFF", "RotateNozzleBtn",
@@ -86,8 +91,24 @@ struct WasherGunSpec {
     bool spins;             // the beam circles round the aim
     glm::vec4 color;        // the gun's body colour and icon
     const char* label;      // its switch button's text
+    // How its water looks (content/JetStream.h): streams across the spray, the core's
+    // width at the nozzle and its colour.
+    int streams;
+    float jetWidth;
+    glm::vec4 jetCore;
 };
 const WasherGunSpec& WasherGunSpecFor(InventoryType type);
+
+// The colours of a gun's three skins (the inventory's SkinIndex picks one when the rig
+// is built): the housing, the grip and sleeve, the trigger; and the housing's gloss.
+// An index out of range gives skin 0.
+struct WasherGunSkin {
+    glm::vec4 body;
+    glm::vec4 grip;
+    glm::vec4 accent;
+    float gloss;
+};
+const WasherGunSkin& WasherGunSkinFor(InventoryType type, int skin);
 
 struct WasherGunsSettings {
     rw::Camera* camera = nullptr;
@@ -98,9 +119,13 @@ struct WasherGunsSettings {
     int canvasSortOrder = 10;
 };
 
+class JetStream;
+
 struct WasherGunParts {
     WM_Spray* spray = nullptr;
     rw::ParticleSystem* jet = nullptr;
+    JetStream* stream = nullptr;          // the drawn stream along the jet ("Stream")
+    rw::ParticleSystem* splash = nullptr; // droplets off the surface it strikes ("Splash")
     rw::paint::ParticlePaintHit* paintHit = nullptr;
     rw::paint::SphereBrush* brush = nullptr;
 };

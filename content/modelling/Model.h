@@ -103,6 +103,10 @@ public:
     // bottom to top; radius 0 closes an end. `degrees` < 360 leaves it open.
     void Lathe(const Pose& pose, const std::vector<glm::vec2>& profile, int segments, const Surface& surface,
                float degrees = 360.0f);
+    // The same with a surface per profile segment (band i runs from point i to i + 1;
+    // the last surface serves any band past the list's end).
+    void Lathe(const Pose& pose, const std::vector<glm::vec2>& profile, int segments,
+               const std::vector<Surface>& bandSurfaces, float degrees = 360.0f);
     // A closed 2D profile (in the plane across the path) swept along a path of points
     // (in the pose's frame); `closed` joins the last point to the first; open ends are
     // capped. Tube: a round profile of `radius` with `sides` sides.
@@ -128,12 +132,19 @@ public:
     struct Impl;
 
 private:
+    void SweepShape(const Pose& pose, const std::vector<glm::vec3>& path, const std::vector<glm::vec2>& profile,
+                    const Surface& surface, bool closed, bool smooth);
+
     std::string m_name;
     std::shared_ptr<Impl> m_impl;  // parts, shared on copy until changed
 };
 
-// Profiles for lathes: a tyre with a rim (radius, width), a pot, a bin, a bollard.
+// Profiles for lathes: a tyre with a rim (radius, width), centred on y = 0; the rim's
+// dish is at the top (+Y), so lathe it Aligned() with the wheel's outward side.
 std::vector<glm::vec2> WheelProfile(float radius, float width);
+// Band surfaces for a lathed WheelProfile: the tyre from bead to bead, the rim and hub
+// in `rim` (pass to the Lathe overload that takes a surface per band).
+std::vector<Surface> WheelSurfaces(const Surface& tyre, const Surface& rim);
 // Rows of copies: `count` poses from `first`, each `step` further (in first's frame).
 std::vector<Pose> ArrayOf(const Pose& first, glm::vec3 step, int count);
 

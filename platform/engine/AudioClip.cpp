@@ -12,6 +12,47 @@ AudioClip::AudioClip(std::string name, int channels, int frequency, std::vector<
     : m_name(std::move(name)), m_channels(channels), m_frequency(frequency),
       m_frames(static_cast<int>(data.size() / static_cast<std::size_t>(channels))), m_data(std::move(data)) {}
 
+AudioClip::AudioClip(std::string name, int channels, int frequency, int frames,
+                     std::function<std::vector<float>()> make)
+    : m_name(std::move(name)), m_channels(channels), m_frequency(frequency), m_frames(frames),
+      m_make(std::move(make)) {
+    m_ready.store(false);
+}
+
+const std::vector<float>& AudioClip::data() const {
+    if (!m_ready.load(std::memory_order_acquire)) {
+        std::call_once(m_made, [this] {
+            std::vector<float> made = m_make ? m_make() : std::vector<float>{};
+            made.resize(static_cast<std::size_t>(m_frames) * static_cast<std::size_t>(m_channels), 0.0f);
+            m_data = std::move(made);
+            m_make = nullptr;
+            m_ready.store(true, std::memory_order_release);
+        });
+    }
+    return m_data;
+}
+
+bool AudioClip::ready() const { return m_ready.load(std::memory_order_acquire); }
+
+std::shared_ptr<AudioClip> AudioClip::CreateLazy(std::string_view name, int channels, int frequency, int frames,
+                                                 std::function<std::vector<float>()> make) {
+    if (channels != 1 && channels != 2) {
+        Log::Warning("AudioClip '" + std::string(name) + "': " + std::to_string(channels) +
+                     " channels; give mono (1) or stereo (2) samples");
+        return nullptr;
+    }
+    if (frequency < 1000 || frequency > 384000) {
+        Log::Warning("AudioClip '" + std::string(name) + "': sample rate " + std::to_string(frequency) +
+                     " Hz is outside 1000..384000");
+        return nullptr;
+    }
+    if (frames < 0 || !make) {
+        Log::Warning("AudioClip '" + std::string(name) + "': a lazy clip needs a frame count >= 0 and a maker");
+        return nullptr;
+    }
+    return std::shared_ptr<AudioClip>(new AudioClip(std::string(name), channels, frequency, frames, std::move(make)));
+}
+
 std::shared_ptr<AudioClip> AudioClip::Create(std::string_view name, int channels, int frequency,
                                              std::vector<float> interleavedSamples) {
     if (channels != 1 && channels != 2) {

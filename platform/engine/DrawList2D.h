@@ -53,6 +53,20 @@ public:
     // A triangle list in the current state (used for radial fills and text).
     void AddTriangles(const Vertex2D* verts, uint32_t vertexCount, const uint32_t* idx, uint32_t indexCount);
 
+    // Vector shapes in plain colour (no texture), edges anti-aliased by a `feather`
+    // pixels wide fringe fading to transparent outside the shape.
+    // A rounded rectangle (radius clamped to half the shorter side; 0: square corners).
+    void AddRoundedRect(glm::vec2 min, glm::vec2 max, float radius, glm::vec4 color, float feather = 1.0f);
+    // Its outline, `width` pixels wide, inside the rectangle's edge.
+    void AddRoundedRectOutline(glm::vec2 min, glm::vec2 max, float radius, float width, glm::vec4 color,
+                               float feather = 1.0f);
+    // A soft shadow: the rounded rectangle grown by `blur`, fading from `color` at the
+    // shape's edge to nothing `blur` pixels out.
+    void AddRoundedRectShadow(glm::vec2 min, glm::vec2 max, float radius, float blur, glm::vec4 color);
+    // A band between radii inner and outer (inner 0: a disc, a pie), from angle a0 to
+    // a1 (degrees, counter-clockwise from +x; a1 < a0 goes clockwise).
+    void AddArc(glm::vec2 centre, float inner, float outer, float a0, float a1, glm::vec4 color, float feather = 1.0f);
+
     int width = 0;   // render-target size the list was built for
     int height = 0;
     std::vector<Vertex2D> vertices;

@@ -18,10 +18,11 @@
 // - Normals, UVs, second UVs or colours whose count differs from the vertex count are
 //   ignored by the renderer (it draws up-facing normals / zero UVs / the first UVs /
 //   white) and logged once by Validate().
-// - uv() is the mesh's own unwrap: painted masks (the dirt layer) are sampled with it,
-//   so it should be unique over the surface. uv2(), when set, is the surface measured
-//   in metres: the lit shader samples its tiling textures ("_MainTex", "_DecalTex")
-//   with it, so a brick or a grime pattern keeps its size whatever the unwrap does.
+// - uv() is the mesh's own unwrap: painted masks (the dirt layer) and the base texture
+//   ("_MainTex", often a colour atlas painted in that unwrap) are sampled with it, so
+//   it should be unique over the surface. uv2(), when set, is the surface measured in
+//   metres: the lit shader samples the tiling grime pattern ("_DecalTex") with it, so
+//   the grime keeps its size whatever the unwrap does.
 // - colors() are per-vertex: rgb tints the base colour, a is the ambient occlusion
 //   baked at build time (1 open, 0 fully hidden). Absent means white, open.
 // - Every change makes version() a new process-wide unique number, so a GPU cache

@@ -12,12 +12,18 @@
 // - Billboard: a square facing the camera. Stretched: a streak along the velocity as
 //   seen on screen, size wide and size + |velocity| x lengthScale long, its head at the
 //   particle's position; a particle that does not move draws as a billboard.
+// - Ribbon: consecutive particles with the same `strip` are the points of one strip
+//   facing the camera (water streams): size wide at each point, colour blended between
+//   points, velocity unused; u runs across the strip (the texture's middle row, so the
+//   default dot gives a soft edge and a bright core). A strip of one point draws nothing.
+//   Drawn in the order given.
 // - Additive blending adds colour x alpha; Alpha blends over, drawn far to near. Both
 //   test depth against the opaque scene and do not write it.
 // - texture multiplies the colour; without one a soft round dot is used.
 // - Drawn while enabled and active, by cameras whose cullingMask holds its layer.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -28,7 +34,7 @@
 
 namespace rw {
 
-enum class ParticleRenderMode { Billboard, Stretched };
+enum class ParticleRenderMode { Billboard, Stretched, Ribbon };
 enum class ParticleBlend { Additive, Alpha };
 
 struct ParticleInstance {
@@ -36,6 +42,7 @@ struct ParticleInstance {
     glm::vec3 velocity{0.0f};
     float size = 0.1f;
     glm::vec4 color{1.0f};
+    uint32_t strip = 0;  // Ribbon: which strip the point belongs to
 };
 
 class ParticleRenderer final : public Behaviour {

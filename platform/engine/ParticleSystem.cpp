@@ -105,7 +105,7 @@ ParticleSystem::~ParticleSystem() {
 }
 
 void ParticleSystem::Awake() {
-    m_random.InitState(static_cast<int>(Random::Generator().NextUInt()));
+    m_random.InitState(static_cast<int>(useAutoRandomSeed ? Random::Generator().NextUInt() : randomSeed));
     ParticleRenderer* pr = GetComponent<ParticleRenderer>();
     if (!pr) pr = gameObject()->AddComponent<ParticleRenderer>();
     m_renderer = pr;
@@ -174,6 +174,10 @@ void ParticleSystem::UpdateStoppedState() {
 }
 
 void ParticleSystem::Emit(int count) { EmitHeld(count, nullptr, glm::vec3(0.0f)); }
+
+void ParticleSystem::EmitAt(int count, const glm::vec3& worldPosition, const glm::vec3& worldVelocity) {
+    EmitHeld(count, &worldPosition, worldVelocity);
+}
 
 void ParticleSystem::Simulate(float seconds) {
     if (m_stepping) {

@@ -92,11 +92,19 @@ public:
 
     Callback<const ParticleCollisionEvent&> onParticleCollision;
 
+    // False: Awake seeds the system's generator from randomSeed and draws nothing from
+    // the shared stream (effects added later leave every other system's draws as they were).
+    bool useAutoRandomSeed = true;
+    uint32_t randomSeed = 0;
+
     void Play(bool withChildren = true);
     void Stop(bool withChildren = true, ParticleSystemStopBehavior stopBehavior = ParticleSystemStopBehavior::StopEmitting);
     void Clear(bool withChildren = true);
     // `count` particles now, from the shape, whatever the state.
     void Emit(int count);
+    // `count` particles now at a world point (the shape's directions about it, as the
+    // transform turns them), each with `worldVelocity` added: splashes where a jet lands.
+    void EmitAt(int count, const glm::vec3& worldPosition, const glm::vec3& worldVelocity);
     // Steps the system by `seconds` now (in addition to its own per-frame step).
     void Simulate(float seconds);
 

@@ -15,6 +15,8 @@ constexpr float kCellMargin = 1.0f / 64.0f;  // keeps bilinear taps inside a cel
 struct Builder {
     std::vector<glm::vec3> pos, nrm;
     std::vector<glm::vec2> uv;
+    std::vector<glm::vec2> uv2;     // left empty unless a combined part has them
+    std::vector<glm::vec4> colors;  // likewise
     std::vector<uint32_t> idx;
 
     uint32_t Add(glm::vec3 p, glm::vec3 n, glm::vec2 t) {
@@ -32,6 +34,8 @@ struct Builder {
         m->SetVertices(std::move(pos));
         m->SetNormals(std::move(nrm));
         m->SetUVs(std::move(uv));
+        if (!uv2.empty()) m->SetUV2(std::move(uv2));
+        if (!colors.empty()) m->SetColors(std::move(colors));
         m->SetTriangles(std::move(idx));
         return m;
     }
@@ -169,6 +173,15 @@ std::shared_ptr<Mesh> Sphere(float radius, int segments, int rings) {
 std::shared_ptr<Mesh> Combine(const std::vector<Part>& parts, bool packUvs, std::string name) {
     Builder b;
     const int count = static_cast<int>(parts.size());
+    // Metre UVs and vertex colours come through when any part has them; a part without
+    // them gets what the renderer would use for it (its own UVs, white and open).
+    bool anyUv2 = false, anyColors = false;
+    for (const Part& part : parts) {
+        if (!part.mesh) continue;
+        const size_t n = part.mesh->vertices().size();
+        anyUv2 = anyUv2 || (n > 0 && part.mesh->uv2().size() == n);
+        anyColors = anyColors || (n > 0 && part.mesh->colors().size() == n);
+    }
     for (int p = 0; p < count; ++p) {
         const Part& part = parts[static_cast<size_t>(p)];
         if (!part.mesh) continue;
@@ -185,6 +198,8 @@ std::shared_ptr<Mesh> Combine(const std::vector<Part>& parts, bool packUvs, std:
             float len = glm::length(nrm);
             nrm = len > 1e-12f ? nrm / len : glm::vec3(0, 1, 0);
             glm::vec2 t = hasUv ? m.uv()[i] : glm::vec2(0.0f);
+            if (anyUv2) b.uv2.push_back(m.uv2().size() == m.vertices().size() ? m.uv2()[i] : t);
+            if (anyColors) b.colors.push_back(m.colors().size() == m.vertices().size() ? m.colors()[i] : glm::vec4(1.0f));
             if (packUvs) t = IntoRect(t, cellMin, cellMax);
             b.Add(pos, nrm, t);
         }

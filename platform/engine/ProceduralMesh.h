@@ -19,7 +19,9 @@
 //   layer) is unique on every part of the surface. Combine(..., packUvs = true) does
 //   the same across parts: part i keeps its layout, shrunk into cell i of a grid.
 // - Combine transforms positions by each part's matrix and normals by its inverse
-//   transpose, and keeps faces front-facing under mirroring matrices.
+//   transpose, and keeps faces front-facing under mirroring matrices. Second UVs and
+//   vertex colours are kept when any part has them (a part without gets its own UVs
+//   and white); packing moves only the first UVs.
 // - Counts below their minimum (segments < 3, rings < 2, subdivisions < 1) are raised
 //   to it; sizes are used as given.
 #pragma once

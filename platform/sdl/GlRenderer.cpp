@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <thread>
 
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
@@ -19,6 +20,7 @@
 #include "engine/QualitySettings.h"
 #include "engine/RenderSettings.h"
 #include "engine/Resources.h"
+#include "engine/Time.h"
 #include "engine/Transform.h"
 #include "sdl/GlShaders.h"
 
@@ -50,10 +52,11 @@ constexpr QualityPreset kPresets[] = {
 const QualityPreset& Preset() { return kPresets[std::clamp(QualitySettings::GetQualityLevel(), 0, 3)]; }
 
 // Keywords in bits 0-2, per-pixel directional lights 3-4, point lights 5-7, shadow
-// taps 8-9 (0 none, 1 one tap, 2 four taps).
-uint32_t VariantKey(uint32_t keywords, int dirs, int points, int shadowTaps = 0) {
+// taps 8-9 (0 none, 1 one tap, 2 four taps), extras (fog, reflect, wet, sky) 10-13.
+uint32_t VariantKey(uint32_t keywords, int dirs, int points, int shadowTaps = 0, uint32_t extras = 0) {
     const uint32_t shadow = shadowTaps <= 0 ? 0u : (shadowTaps == 1 ? 1u : 2u);
-    return (keywords & 7u) | (static_cast<uint32_t>(dirs) << 3) | (static_cast<uint32_t>(points) << 5) | (shadow << 8);
+    return (keywords & 7u) | (static_cast<uint32_t>(dirs) << 3) | (static_cast<uint32_t>(points) << 5) | (shadow << 8) |
+           ((extras & 15u) << 10);
 }
 int KeyDirs(uint32_t key) { return static_cast<int>((key >> 3) & 3u); }
 int KeyPoints(uint32_t key) { return static_cast<int>((key >> 5) & 7u); }
@@ -63,6 +66,10 @@ int KeyShadowTaps(uint32_t key) {
 }
 
 constexpr uint64_t kEvictAfterFrames = 300;
+// A texture gives its CPU copy up at its first upload, and again once uploaded whole
+// and unchanged this many frames (never updated by regions, as painted masks are): the GPU holds it, and the texture takes
+// it back exactly (a read of level 0) if anything asks for its pixels again.
+constexpr uint64_t kReleaseAfterFrames = 30;
 
 GLuint Compile(GLenum stage, const std::string& source, const char* label) {
     GLuint s = glCreateShader(stage);
@@ -106,6 +113,41 @@ GLuint Link(const std::string& vs, const std::string& fs, const char* label) {
     return p;
 }
 
+// Tiling value noise (four octaves) for the clouds, levelled so that a threshold at
+// 1 - cover leaves about `cover` of the texels above it.
+std::vector<uint8_t> CloudNoise(int size, uint32_t seed) {
+    auto hash = [seed](int x, int y, int period) {
+        x = ((x % period) + period) % period;
+        y = ((y % period) + period) % period;
+        uint32_t h = static_cast<uint32_t>(x) * 374761393u + static_cast<uint32_t>(y) * 668265263u + seed * 2246822519u;
+        h = (h ^ (h >> 13)) * 1274126177u;
+        return static_cast<float>((h ^ (h >> 16)) & 0xffffu) / 65535.0f;
+    };
+    std::vector<float> v(static_cast<size_t>(size) * size);
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            float sum = 0.0f, amp = 0.5f;
+            for (int o = 0, period = 4; o < 4; ++o, period *= 2, amp *= 0.5f) {
+                const float fx = static_cast<float>(x) * period / size, fy = static_cast<float>(y) * period / size;
+                const int ix = static_cast<int>(fx), iy = static_cast<int>(fy);
+                float tx = fx - ix, ty = fy - iy;
+                tx = tx * tx * (3 - 2 * tx);
+                ty = ty * ty * (3 - 2 * ty);
+                const float a = hash(ix, iy, period), b = hash(ix + 1, iy, period);
+                const float c = hash(ix, iy + 1, period), d = hash(ix + 1, iy + 1, period);
+                sum += amp * ((a + (b - a) * tx) * (1 - ty) + (c + (d - c) * tx) * ty);
+            }
+            v[static_cast<size_t>(y) * size + x] = sum;
+        }
+    std::vector<uint32_t> order(v.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = static_cast<uint32_t>(i);
+    std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) { return v[a] < v[b]; });
+    std::vector<uint8_t> out(v.size());
+    for (size_t rank = 0; rank < order.size(); ++rank)
+        out[order[rank]] = static_cast<uint8_t>(rank * 255 / (order.size() - 1));
+    return out;
+}
+
 GLuint SolidTexture(Color32 c) {
     GLuint t = 0;
     glGenTextures(1, &t);
@@ -140,6 +182,19 @@ void Downsample(const Color32* src, int sw, int sh, Color32* dst, int dw, int x0
                                static_cast<uint8_t>((a.b + b.b + c.b + d.b + 2) >> 2),
                                static_cast<uint8_t>((a.a + b.a + c.a + d.a + 2) >> 2)};
         }
+    }
+}
+
+// The CPU copies of mip levels 1..n of a w x h image.
+void BuildMipLevels(const Color32* src, int w, int h, std::vector<std::vector<Color32>>& levels) {
+    const int count = MipCount(w, h);
+    for (int k = 1; k < count; ++k) {
+        const int dw = std::max(1, w / 2), dh = std::max(1, h / 2);
+        levels.emplace_back(static_cast<size_t>(dw) * dh);
+        Downsample(src, w, h, levels.back().data(), dw, 0, 0, dw, dh);
+        src = levels.back().data();
+        w = dw;
+        h = dh;
     }
 }
 
@@ -178,7 +233,34 @@ bool GlRenderer::Init() {
     m_overlayProgram.id = Link(prefix + shaders::kOverlayVertex, prefix + shaders::kOverlayFragment, "Overlay");
     m_particleProgram.id = Link(prefix + shaders::kParticleVertex, prefix + shaders::kParticleFragment, "Particles");
     m_shadowProgram.id = Link(prefix + shaders::kShadowVertex, prefix + shaders::kShadowFragment, "Shadow");
-    if (!m_overlayProgram.id || !m_particleProgram.id || !m_shadowProgram.id || !Lit(0, 1, 0)) return false;
+    const std::string fog = prefix + "#define FOG\n";
+    m_particleFogProgram.id = Link(fog + shaders::kParticleVertex, fog + shaders::kParticleFragment, "Particles in fog");
+    m_skyProgram.id = Link(prefix + shaders::kSkyVertex, prefix + shaders::kSkyCommon + shaders::kSkyFragment, "Sky");
+    if (!m_overlayProgram.id || !m_particleProgram.id || !m_shadowProgram.id || !m_particleFogProgram.id ||
+        !m_skyProgram.id || !Lit(0, 1, 0))
+        return false;
+    {
+        FogParticleProgram& f = m_particleFogProgram;
+        f.viewProj = glGetUniformLocation(f.id, "uViewProj");
+        f.fogPlane = glGetUniformLocation(f.id, "uFogPlane");
+        f.fogColor = glGetUniformLocation(f.id, "uFogColor");
+        f.fogAdditive = glGetUniformLocation(f.id, "uFogAdditive");
+        glUseProgram(f.id);
+        glUniform1i(glGetUniformLocation(f.id, "uTexture"), 0);
+        SkyProgram& k = m_skyProgram;
+        auto loc = [&](const char* n) { return glGetUniformLocation(k.id, n); };
+        k.invViewProj = loc("uInvViewProj");
+        k.eye = loc("uEye");
+        k.cloud = loc("uCloud");
+        k.sky.Locate(k.id);
+        glUseProgram(k.id);
+        glUniform1i(loc("uCloudTex"), 5);
+        glGenVertexArrays(1, &m_skyVao);
+    }
+    // What meshes without colours or second UVs read: white and open; the first UVs
+    // (uUseUv2 = 0 ignores attribute 4).
+    glVertexAttrib4f(3, 1.0f, 1.0f, 1.0f, 1.0f);
+    glVertexAttrib2f(4, 0.0f, 0.0f);
     m_shadowProgram.a = glGetUniformLocation(m_shadowProgram.id, "uMvp");
     m_overlayProgram.a = glGetUniformLocation(m_overlayProgram.id, "uInvSize");
     m_particleProgram.a = glGetUniformLocation(m_particleProgram.id, "uViewProj");
@@ -242,15 +324,22 @@ bool GlRenderer::Init() {
 
     ProbeFormats();
     ShaderVariantCollection::SetWarmUpHook([this](const ShaderVariantCollection& c) {
+        // The scene's fog and sky are known by now; a dirty surface will get wet.
+        const uint32_t env = (RenderSettings::fog().enabled ? VariantFog : 0u) |
+                             (RenderSettings::sky().enabled ? VariantSky : 0u);
         for (const std::string& v : c.variants()) {
             const uint32_t kw = ParseVariant(v);
-            Lit(kw, 1, 0);
-            const QualityPreset& q = Preset();
-            if (q.shadowMapSize) {
-                Lit(kw, 1, 0, 1);
-                if (q.softShadowTaps > 1) Lit(kw, 1, 0, q.softShadowTaps);
+            for (uint32_t extras : {env & VariantFog, env | VariantWet}) {
+                if ((extras & VariantWet) && !(kw & Material::KeywordDecal)) continue;
+                Lit(kw, 1, 0, 0, extras);
+                const QualityPreset& q = Preset();
+                if (q.shadowMapSize) {
+                    Lit(kw, 1, 0, 1, extras);
+                    if (q.softShadowTaps > 1) Lit(kw, 1, 0, q.softShadowTaps, extras);
+                }
+                for (uint32_t combo : m_lightCombos)
+                    Lit(kw, KeyDirs(combo), KeyPoints(combo), KeyShadowTaps(combo), extras);
             }
-            for (uint32_t combo : m_lightCombos) Lit(kw, KeyDirs(combo), KeyPoints(combo), KeyShadowTaps(combo));
         }
     });
 
@@ -266,7 +355,11 @@ bool GlRenderer::Init() {
 
 GlRenderer::~GlRenderer() {
     ShaderVariantCollection::SetWarmUpHook(nullptr);
-    for (auto& [k, e] : m_textures) glDeleteTextures(1, &e.id);
+    for (auto& [k, e] : m_textures) {
+        // A live texture whose CPU copy is only on the GPU takes it back first.
+        if (!e.life.expired()) k->EnsureResident();
+        glDeleteTextures(1, &e.id);
+    }
     for (auto& [k, e] : m_meshes) {
         glDeleteVertexArrays(1, &e.vao);
         glDeleteBuffers(1, &e.vbo);
@@ -276,6 +369,10 @@ GlRenderer::~GlRenderer() {
     if (m_overlayProgram.id) glDeleteProgram(m_overlayProgram.id);
     if (m_particleProgram.id) glDeleteProgram(m_particleProgram.id);
     if (m_shadowProgram.id) glDeleteProgram(m_shadowProgram.id);
+    if (m_particleFogProgram.id) glDeleteProgram(m_particleFogProgram.id);
+    if (m_skyProgram.id) glDeleteProgram(m_skyProgram.id);
+    if (m_skyVao) glDeleteVertexArrays(1, &m_skyVao);
+    if (m_cloudTex) glDeleteTextures(1, &m_cloudTex);
     if (m_shadowFbo) glDeleteFramebuffers(1, &m_shadowFbo);
     if (m_shadowTex) glDeleteTextures(1, &m_shadowTex);
     DestroyTarget(m_scene);
@@ -329,16 +426,21 @@ bool GlRenderer::SupportsFormat(RenderTextureFormat format) const {
     return it != m_formats.end() && it->second;
 }
 
-bool GlRenderer::IsVariantCompiled(uint32_t keywordMask, int pixelDirectional, int pixelPoint, int shadowTaps) const {
-    return m_lit.count(VariantKey(keywordMask, pixelDirectional, pixelPoint, shadowTaps)) > 0;
+bool GlRenderer::IsVariantCompiled(uint32_t keywordMask, int pixelDirectional, int pixelPoint, int shadowTaps,
+                                   uint32_t extras) const {
+    if (!(extras & (VariantReflect | VariantWet))) extras &= ~static_cast<uint32_t>(VariantSky);
+    return m_lit.count(VariantKey(keywordMask, pixelDirectional, pixelPoint, shadowTaps, extras)) > 0;
 }
 
-const GlRenderer::LitProgram* GlRenderer::Lit(uint32_t keywords, int dirs, int points, int shadowTaps) {
+const GlRenderer::LitProgram* GlRenderer::Lit(uint32_t keywords, int dirs, int points, int shadowTaps,
+                                              uint32_t extras) {
     dirs = std::clamp(dirs, 0, RenderQueue::kMaxDirectional);
     points = std::clamp(points, 0, RenderQueue::kMaxPoint);
     if (dirs == 0) shadowTaps = 0;  // only the sun casts
     shadowTaps = shadowTaps <= 0 ? 0 : (shadowTaps == 1 ? 1 : 4);
-    const uint32_t key = VariantKey(keywords, dirs, points, shadowTaps);
+    // The sky only matters to what reflects.
+    if (!(extras & (VariantReflect | VariantWet))) extras &= ~static_cast<uint32_t>(VariantSky);
+    const uint32_t key = VariantKey(keywords, dirs, points, shadowTaps, extras);
     if (auto it = m_lit.find(key); it != m_lit.end()) return &it->second;
     std::string defines = "#version 330 core\n";
     if (keywords & Material::KeywordEmission) defines += "#define EMISSION\n";
@@ -346,9 +448,14 @@ const GlRenderer::LitProgram* GlRenderer::Lit(uint32_t keywords, int dirs, int p
     if (keywords & Material::KeywordDecalEmission) defines += "#define DECAL_EMISSION\n";
     defines += "#define NUM_DIR " + std::to_string(dirs) + "\n#define NUM_POINT " + std::to_string(points) + "\n";
     if (shadowTaps) defines += "#define SHADOWS\n#define SHADOW_TAPS " + std::to_string(shadowTaps) + "\n";
+    if (extras & VariantFog) defines += "#define FOG\n";
+    if (extras & VariantReflect) defines += "#define REFLECT\n";
+    if (extras & VariantWet) defines += "#define WET\n";
+    if (extras & VariantSky) defines += "#define SKY\n";
     const std::string label = "Lit " + std::to_string(key);
     LitProgram p;
-    p.id = Link(defines + shaders::kLitCommon + shaders::kLitVertex, defines + shaders::kLitCommon + shaders::kLitFragment,
+    p.id = Link(defines + shaders::kLitCommon + shaders::kLitVertex,
+                defines + shaders::kLitCommon + ((extras & VariantSky) ? shaders::kSkyCommon : "") + shaders::kLitFragment,
                 label.c_str());
     if (!p.id) return nullptr;
     auto loc = [&](const char* n) { return glGetUniformLocation(p.id, n); };
@@ -376,7 +483,15 @@ const GlRenderer::LitProgram* GlRenderer::Lit(uint32_t keywords, int dirs, int p
     p.shadowNormalOffset = loc("uShadowNormalOffset");
     p.shadowTexel = loc("uShadowTexel");
     p.dirShadow = loc("uDirShadow");
+    p.useUv2 = loc("uUseUv2");
+    p.specular = loc("uSpecular");
+    p.reflectivity = loc("uReflectivity");
+    p.dirtBounds = loc("uDirtBounds");
+    p.fogPlane = loc("uFogPlane");
+    p.fogColor = loc("uFogColor");
+    p.sky.Locate(p.id);
     glUseProgram(p.id);
+    glUniform1i(loc("uWetMask"), 4);
     glUniform1i(loc("uShadowMap"), 3);
     glUniform1i(loc("uMainTex"), 0);
     glUniform1i(loc("uDecalMask"), 1);
@@ -490,7 +605,9 @@ void GlRenderer::SetDrawableSize(int width, int height) {
 void GlRenderer::RenderFrame() {
     m_stats = {};
     m_shadowActive = false;
+    m_skyDrawn = false;
     ConfigureTargets();
+    PrepareSky();
     // Straight into the window when it has the render resolution (and, without a
     // separate scene target, a depth buffer): saves a full-screen copy.
     const bool direct = m_drawableW == m_outW && m_drawableH == m_outH && (m_scene.fbo || m_windowHasDepth);
@@ -574,8 +691,100 @@ void GlRenderer::DrawCamera(const Camera& cam, GLuint fbo, bool clearsAll) {
         glEnable(GL_SCISSOR_TEST);
     }
     DrawMeshes(cam);
+    if (cam.clearFlags == CameraClearFlags::SolidColor && RenderSettings::sky().enabled) DrawSky(cam);
     DrawParticles(cam);
     glDisable(GL_SCISSOR_TEST);
+}
+
+// =============================================================================
+// Sky
+// =============================================================================
+
+void GlRenderer::PrepareSky() {
+    const RenderSettings::Sky sky = RenderSettings::sky();
+    m_sky.zenith = sky.zenith;
+    m_sky.horizon = sky.horizon;
+    m_sky.ground = sky.ground;
+    // The sun sits where the brightest directional light comes from.
+    const Light* sun = nullptr;
+    float best = 0.0f;
+    for (const Light* l : Light::Enabled()) {
+        if (l->type != LightType::Directional || l->intensity <= 0.0f) continue;
+        const glm::vec3 c(l->color);
+        const float brightness = l->intensity * std::max({c.r, c.g, c.b});
+        if (brightness > best) {
+            best = brightness;
+            sun = l;
+        }
+    }
+    m_sky.sunColor = sun ? sky.sunColor : glm::vec3(0.0f);
+    m_sky.sunDir = sun ? -glm::normalize(sun->transform()->forward()) : glm::vec3(0, 1, 0);
+    const float r = glm::radians(std::clamp(sky.sunSize, 0.05f, 20.0f));
+    m_sky.sunDisc = {std::cos(r * 1.15f), std::cos(r * 0.85f)};
+}
+
+void GlRenderer::SkyUniforms::Locate(GLuint program) {
+    zenith = glGetUniformLocation(program, "uSkyZenith");
+    horizon = glGetUniformLocation(program, "uSkyHorizon");
+    ground = glGetUniformLocation(program, "uSkyGround");
+    sunDir = glGetUniformLocation(program, "uSunDir");
+    sunColor = glGetUniformLocation(program, "uSunColor");
+    sunDisc = glGetUniformLocation(program, "uSunDisc");
+}
+
+void GlRenderer::SetSkyUniforms(const SkyUniforms& u) const {
+    glUniform3fv(u.zenith, 1, glm::value_ptr(m_sky.zenith));
+    glUniform3fv(u.horizon, 1, glm::value_ptr(m_sky.horizon));
+    glUniform3fv(u.ground, 1, glm::value_ptr(m_sky.ground));
+    glUniform3fv(u.sunDir, 1, glm::value_ptr(m_sky.sunDir));
+    glUniform3fv(u.sunColor, 1, glm::value_ptr(m_sky.sunColor));
+    glUniform2fv(u.sunDisc, 1, glm::value_ptr(m_sky.sunDisc));
+}
+
+void GlRenderer::EnsureCloudTexture(uint32_t seed) {
+    if (m_cloudTex && m_cloudSeed == seed) return;
+    constexpr int kSize = 128;
+    const std::vector<uint8_t> noise = CloudNoise(kSize, seed);
+    if (!m_cloudTex) glGenTextures(1, &m_cloudTex);
+    glBindTexture(GL_TEXTURE_2D, m_cloudTex);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, kSize, kSize, 0, GL_RED, GL_UNSIGNED_BYTE, noise.data());
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    m_cloudSeed = seed;
+}
+
+void GlRenderer::DrawSky(const Camera& cam) {
+    const RenderSettings::Sky sky = RenderSettings::sky();
+    const float cover = std::clamp(sky.cloudCover, 0.0f, 1.0f);
+    glActiveTexture(GL_TEXTURE5);
+    if (cover > 0.0f) {
+        EnsureCloudTexture(sky.cloudSeed);
+        glBindTexture(GL_TEXTURE_2D, m_cloudTex);
+    } else {
+        glBindTexture(GL_TEXTURE_2D, m_white);
+    }
+    glBindSampler(5, m_samplerRepeat);
+    glUseProgram(m_skyProgram.id);
+    SetSkyUniforms(m_skyProgram.sky);
+    const glm::mat4 inv = glm::inverse(cam.viewProjectionMatrix());
+    glUniformMatrix4fv(m_skyProgram.invViewProj, 1, GL_FALSE, glm::value_ptr(inv));
+    glUniform3fv(m_skyProgram.eye, 1, glm::value_ptr(cam.transform()->position()));
+    // A slow drift; wrapped so the offset keeps its precision over a long session.
+    const float t = static_cast<float>(std::fmod(static_cast<double>(Time::time()), 4000.0));
+    glUniform3f(m_skyProgram.cloud, cover, t * 0.0025f, t * 0.0011f);
+    // Behind everything drawn so far: only where the depth is still the clear value.
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_FALSE);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_BLEND);
+    glBindVertexArray(m_skyVao);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glBindVertexArray(0);
+    glDepthMask(GL_TRUE);
+    ++m_stats.drawCalls;
+    m_skyDrawn = true;
 }
 
 void GlRenderer::DrawMeshes(const Camera& cam) {
@@ -593,6 +802,15 @@ void GlRenderer::DrawMeshes(const Camera& cam) {
     const glm::vec3 eye = cam.transform()->position();
     const glm::vec3 ambient(RenderSettings::ambientLight());
     const int quality = QualitySettings::GetQualityLevel();
+    const RenderSettings::Fog fog = RenderSettings::fog();
+    const uint32_t envExtras = (fog.enabled ? VariantFog : 0u) | (RenderSettings::sky().enabled ? VariantSky : 0u);
+    glm::vec4 fogPlane(0.0f);
+    if (fog.enabled) {
+        // Fog by depth along the view: linear in the world, so per vertex is exact.
+        const glm::vec3 f = glm::normalize(cam.transform()->forward());
+        const float inv = 1.0f / std::max(fog.end - fog.start, 1e-3f);
+        fogPlane = glm::vec4(f * inv, (-glm::dot(f, eye) - fog.start) * inv);
+    }
     const LitProgram* bound = nullptr;
     if (m_shadowActive) {
         glActiveTexture(GL_TEXTURE3);
@@ -633,7 +851,10 @@ void GlRenderer::DrawMeshes(const Camera& cam) {
             }
         }
         const int taps = shadowed ? m_shadowTaps : 0;
-        const LitProgram* p = Lit(m.keywordMask(), nd, np, taps);
+        const float reflectivity = std::clamp(m.GetFloat("_Reflectivity"), 0.0f, 1.0f);
+        const Texture2D* wetMask = m.GetTexture("_WetMask").get();
+        const uint32_t extras = envExtras | (reflectivity > 0.0f ? VariantReflect : 0u) | (wetMask ? VariantWet : 0u);
+        const LitProgram* p = Lit(m.keywordMask(), nd, np, taps, extras);
         if (!p) continue;
         const uint32_t combo = VariantKey(0, nd, np, taps);
         if (std::find(m_lightCombos.begin(), m_lightCombos.end(), combo) == m_lightCombos.end())
@@ -643,6 +864,11 @@ void GlRenderer::DrawMeshes(const Camera& cam) {
             glUniformMatrix4fv(p->viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
             glUniform3fv(p->cameraPos, 1, glm::value_ptr(eye));
             glUniform3fv(p->ambient, 1, glm::value_ptr(ambient));
+            if (extras & VariantFog) {
+                glUniform4fv(p->fogPlane, 1, glm::value_ptr(fogPlane));
+                glUniform3fv(p->fogColor, 1, glm::value_ptr(fog.color));
+            }
+            if (p->sky.zenith >= 0) SetSkyUniforms(p->sky);
             if (taps) {
                 glUniformMatrix4fv(p->shadowMatrix, 1, GL_FALSE, glm::value_ptr(m_shadowMatrix));
                 glUniform1f(p->shadowNormalOffset, m_shadowNormalOffset);
@@ -674,6 +900,10 @@ void GlRenderer::DrawMeshes(const Camera& cam) {
         const float gloss = std::clamp(m.GetFloat("_Glossiness"), 0.0f, 1.0f);
         glUniform1f(p->gloss, gloss);
         glUniform1f(p->exponent, 8.0f + 88.0f * gloss);
+        glUniform1f(p->specular, std::max(m.GetFloat("_Specular"), 0.0f));
+        glUniform1f(p->useUv2, me->hasUv2 ? 1.0f : 0.0f);
+        if (extras & VariantReflect) glUniform1f(p->reflectivity, reflectivity);
+        if (extras & VariantWet) BindTexture(4, wetMask, m_clear, true);
         BindTexture(0, m.mainTexture().get(), m_white, false);
 
         const uint32_t kw = m.keywordMask();
@@ -683,6 +913,9 @@ void GlRenderer::DrawMeshes(const Camera& cam) {
             const glm::vec2 ds = m.GetTextureScale("_DecalTex"), d0 = m.GetTextureOffset("_DecalTex");
             glUniform4f(p->decalST, ds.x, ds.y, d0.x, d0.y);
             glUniform4fv(p->decalColor, 1, glm::value_ptr(m.GetColor("_DecalColor")));
+            // Dirt gathers low down: the object's bottom and height in the world.
+            const float bottom = item.worldBounds.min().y, height = item.worldBounds.max().y - bottom;
+            glUniform2f(p->dirtBounds, bottom, 1.0f / std::max(height, 0.01f));
             BindTexture(2, m.GetTexture("_DecalTex").get(), m_white, false);
         }
         if (kw & Material::KeywordEmission) glUniform4fv(p->emission, 1, glm::value_ptr(m.GetColor("_EmissionColor")));
@@ -838,6 +1071,38 @@ void GlRenderer::DrawParticles(const Camera& cam) {
     const glm::vec3 eye = cam.transform()->position();
     const glm::vec3 fwd = cam.transform()->forward(), right = cam.transform()->right(), up = cam.transform()->up();
 
+    // Ribbons: camera-facing strips through consecutive points of one strip id; each
+    // point's side is across its tangent and its view ray; u runs across (0 .. 1), v
+    // stays in the texture's middle row (the dot's profile: soft edge, bright core).
+    auto appendRibbon = [&](const std::vector<ParticleInstance>& ps) {
+        auto sideAt = [&](size_t i, size_t s, size_t e) {
+            const glm::vec3 tangent = ps[std::min(i + 1, e - 1)].position - ps[i > s ? i - 1 : s].position;
+            glm::vec3 side = glm::cross(tangent, eye - ps[i].position);
+            const float l = glm::length(side);
+            return (l > 1e-8f ? side / l : right) * (ps[i].size * 0.5f);
+        };
+        size_t s = 0;
+        while (s < ps.size()) {
+            size_t e = s + 1;
+            while (e < ps.size() && ps[e].strip == ps[s].strip) ++e;
+            if (e - s >= 2) {
+                glm::vec3 prevSide = sideAt(s, s, e);
+                for (size_t i = s; i + 1 < e; ++i) {
+                    const glm::vec3 nextSide = sideAt(i + 1, s, e);
+                    const glm::vec3 p0 = ps[i].position, p1 = ps[i + 1].position;
+                    const glm::vec4& k0 = ps[i].color;
+                    const glm::vec4& k1 = ps[i + 1].color;
+                    const glm::vec3 a = p0 - prevSide, b = p1 - nextSide, c = p1 + nextSide, d = p0 + prevSide;
+                    m_particleVerts.push_back({a.x, a.y, a.z, 0, 0.5f, k0.r, k0.g, k0.b, k0.a});
+                    m_particleVerts.push_back({b.x, b.y, b.z, 0, 0.5f, k1.r, k1.g, k1.b, k1.a});
+                    m_particleVerts.push_back({c.x, c.y, c.z, 1, 0.5f, k1.r, k1.g, k1.b, k1.a});
+                    m_particleVerts.push_back({d.x, d.y, d.z, 1, 0.5f, k0.r, k0.g, k0.b, k0.a});
+                    prevSide = nextSide;
+                }
+            }
+            s = e;
+        }
+    };
     struct Batch {
         const ParticleRenderer* r;
         size_t first, count;
@@ -850,6 +1115,12 @@ void GlRenderer::DrawParticles(const Camera& cam) {
         if (batchCount == 64) break;
         const size_t first = m_particleVerts.size() / 4;
         const auto& ps = pr->particles;
+        if (pr->mode == ParticleRenderMode::Ribbon) {
+            appendRibbon(ps);
+            const size_t quads = m_particleVerts.size() / 4 - first;
+            if (quads > 0) batches[batchCount++] = {pr, first, quads};
+            continue;
+        }
         // Alpha blending needs far-to-near; additive does not care.
         m_particleOrder.resize(ps.size());
         for (size_t i = 0; i < ps.size(); ++i) m_particleOrder[i] = static_cast<uint32_t>(i);
@@ -910,9 +1181,21 @@ void GlRenderer::DrawParticles(const Camera& cam) {
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m_particleVerts.size() * sizeof(ParticleVertex)),
                  m_particleVerts.data(), GL_STREAM_DRAW);
 
-    glUseProgram(m_particleProgram.id);
     const glm::mat4 viewProj = cam.viewProjectionMatrix();
-    glUniformMatrix4fv(m_particleProgram.a, 1, GL_FALSE, glm::value_ptr(viewProj));
+    const RenderSettings::Fog fog = RenderSettings::fog();
+    if (fog.enabled) {
+        const FogParticleProgram& f = m_particleFogProgram;
+        const glm::vec3 fw = glm::normalize(fwd);
+        const float inv = 1.0f / std::max(fog.end - fog.start, 1e-3f);
+        const glm::vec4 plane(fw * inv, (-glm::dot(fw, eye) - fog.start) * inv);
+        glUseProgram(f.id);
+        glUniformMatrix4fv(f.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
+        glUniform4fv(f.fogPlane, 1, glm::value_ptr(plane));
+        glUniform3fv(f.fogColor, 1, glm::value_ptr(fog.color));
+    } else {
+        glUseProgram(m_particleProgram.id);
+        glUniformMatrix4fv(m_particleProgram.a, 1, GL_FALSE, glm::value_ptr(viewProj));
+    }
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glDepthMask(GL_FALSE);
@@ -924,6 +1207,8 @@ void GlRenderer::DrawParticles(const Camera& cam) {
             glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE);
         else
             glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        if (fog.enabled)
+            glUniform1f(m_particleFogProgram.fogAdditive, b.r->blend == ParticleBlend::Additive ? 1.0f : 0.0f);
         const Texture2D* tex = b.r->texture ? b.r->texture.get() : ParticleRenderer::DefaultTexture().get();
         BindTexture(0, tex, m_white, true);
         glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(b.count * 6), GL_UNSIGNED_INT,
@@ -1030,27 +1315,52 @@ GlRenderer::MeshEntry* GlRenderer::EnsureMesh(const Mesh& mesh) {
         glBindVertexArray(e.vao);
         glBindBuffer(GL_ARRAY_BUFFER, e.vbo);
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, e.ebo);
-        const GLsizei stride = 8 * sizeof(float);
         glEnableVertexAttribArray(0);
         glEnableVertexAttribArray(1);
         glEnableVertexAttribArray(2);
-        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(0));
-        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(3 * sizeof(float)));
-        glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(6 * sizeof(float)));
     } else {
         glBindVertexArray(e.vao);
         glBindBuffer(GL_ARRAY_BUFFER, e.vbo);
     }
     const auto& v = mesh.vertices();
     const bool hasN = mesh.normals().size() == v.size(), hasUv = mesh.uv().size() == v.size();
-    if (!hasN || !hasUv) mesh.Validate();
-    std::vector<float> data(v.size() * 8);
+    // Colours and second UVs only when the mesh has them: else the constant attributes.
+    const bool hasColor = !v.empty() && mesh.colors().size() == v.size();
+    const bool hasUv2 = !v.empty() && mesh.uv2().size() == v.size();
+    if (!hasN || !hasUv || (!mesh.colors().empty() && !hasColor) || (!mesh.uv2().empty() && !hasUv2)) mesh.Validate();
+    const size_t floats = 8 + (hasColor ? 4 : 0) + (hasUv2 ? 2 : 0);
+    const GLsizei stride = static_cast<GLsizei>(floats * sizeof(float));
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(0));
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(3 * sizeof(float)));
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(6 * sizeof(float)));
+    if (hasColor) {
+        glEnableVertexAttribArray(3);
+        glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(8 * sizeof(float)));
+    } else {
+        glDisableVertexAttribArray(3);
+    }
+    if (hasUv2) {
+        glEnableVertexAttribArray(4);
+        glVertexAttribPointer(4, 2, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<void*>((hasColor ? 12 : 8) * sizeof(float)));
+    } else {
+        glDisableVertexAttribArray(4);
+    }
+    std::vector<float> data(v.size() * floats);
     for (size_t i = 0; i < v.size(); ++i) {
-        float* o = &data[i * 8];
+        float* o = &data[i * floats];
         glm::vec3 n = hasN ? mesh.normals()[i] : glm::vec3(0, 1, 0);
         glm::vec2 t = hasUv ? mesh.uv()[i] : glm::vec2(0.0f);
         o[0] = v[i].x, o[1] = v[i].y, o[2] = v[i].z, o[3] = n.x, o[4] = n.y, o[5] = n.z, o[6] = t.x, o[7] = t.y;
+        float* extra = o + 8;
+        if (hasColor) {
+            const glm::vec4 c = glm::clamp(mesh.colors()[i], 0.0f, 1.0f);
+            extra[0] = c.r, extra[1] = c.g, extra[2] = c.b, extra[3] = c.a;
+            extra += 4;
+        }
+        if (hasUv2) extra[0] = mesh.uv2()[i].x, extra[1] = mesh.uv2()[i].y;
     }
+    e.hasUv2 = hasUv2;
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.size() * sizeof(float)), data.data(), GL_STATIC_DRAW);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.triangles().size() * sizeof(uint32_t)),
                  mesh.triangles().data(), GL_STATIC_DRAW);
@@ -1065,6 +1375,10 @@ GLuint GlRenderer::EnsureTexture(const Texture2D& texture) {
     Texture2D& t = const_cast<Texture2D&>(texture);
     TextureEntry& e = m_textures[&texture];
     e.lastUsed = m_renderedFrames;
+    if (e.version != t.Version()) {
+        e.version = t.Version();
+        e.changedFrame = m_renderedFrames;
+    }
     const PixelRect region = t.TakeUploadRegion();
     if (!e.id || e.width != t.width() || e.height != t.height() || e.mips != t.mipmaps) {
         UploadFull(e, t);
@@ -1077,8 +1391,33 @@ GLuint GlRenderer::EnsureTexture(const Texture2D& texture) {
     return e.id;
 }
 
+namespace {
+// Gives the texture's CPU copy up to the GPU copy of `e`; the texture takes it back
+// with an exact read of level 0 (the renderer's thread has the context).
+void GiveCopyUp(GLuint id, int w, int h, Texture2D& t) {
+    t.ReleasePixels([id, w, h, name = t.name(), thread = std::this_thread::get_id()] {
+        std::vector<Color32> pixels(static_cast<size_t>(w) * h);
+        if (std::this_thread::get_id() != thread) {
+            // Only the renderer's thread has the GL context: say so rather than guess.
+            Log::Error("Texture '" + name + "': its pixels were asked for off the main thread while only the GPU held them");
+            return pixels;
+        }
+        glBindTexture(GL_TEXTURE_2D, id);
+        glPixelStorei(GL_PACK_ALIGNMENT, 4);
+        glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        return pixels;
+    });
+}
+} // namespace
+
 void GlRenderer::UploadFull(TextureEntry& e, const Texture2D& t) {
     if (!e.id) glGenTextures(1, &e.id);
+    // Another texture at a remembered address starts afresh.
+    const std::weak_ptr<const void> life = t.life();
+    const bool first = e.life.owner_before(life) || life.owner_before(e.life);
+    if (first) e.regionUpdated = false;
+    e.life = life;
+    e.changedFrame = m_renderedFrames;
     e.width = t.width();
     e.height = t.height();
     e.mips = t.mipmaps;
@@ -1089,6 +1428,9 @@ void GlRenderer::UploadFull(TextureEntry& e, const Texture2D& t) {
     glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, e.width, e.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, t.Pixels().data());
     m_stats.texelsUploaded += static_cast<uint64_t>(e.width) * e.height;
+    // The CPU copies of the mip levels are only for region updates (a painted mask):
+    // kept for a texture that has had one, else dropped after the upload.
+    const bool keepLevels = !e.levels.empty();
     e.levels.clear();
     int levels = e.mips ? MipCount(e.width, e.height) : 1;
     const Color32* src = t.Pixels().data();
@@ -1104,9 +1446,17 @@ void GlRenderer::UploadFull(TextureEntry& e, const Texture2D& t) {
     }
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, 0);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, levels - 1);
+    if (!keepLevels) std::vector<std::vector<Color32>>().swap(e.levels);
+    // A texture's first upload (content made at load) gives its copy up at once, so a
+    // scene's images are never held twice; one that changes then takes it back once.
+    if (first) GiveCopyUp(e.id, e.width, e.height, const_cast<Texture2D&>(t));
 }
 
 void GlRenderer::UploadRegion(TextureEntry& e, const Texture2D& t, const PixelRect& r) {
+    e.regionUpdated = true;
+    // The first region update: the levels as uploaded, from the texels outside the
+    // region (unchanged since, as every change is marked) — no full re-upload.
+    if (e.mips && e.levels.empty()) BuildMipLevels(t.Pixels().data(), e.width, e.height, e.levels);
     glBindTexture(GL_TEXTURE_2D, e.id);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     glPixelStorei(GL_UNPACK_ROW_LENGTH, e.width);
@@ -1153,8 +1503,18 @@ void GlRenderer::BindTexture(int unit, const Texture2D* texture, GLuint fallback
 }
 
 void GlRenderer::Evict() {
+    for (auto& [key, e] : m_textures) {
+        // The key is the live texture the entry was uploaded from while its life holds
+        // (a texture destroyed, or given new contents, expires it).
+        if (e.life.expired() || e.regionUpdated || e.changedFrame + kReleaseAfterFrames > m_renderedFrames) continue;
+        auto* t = const_cast<Texture2D*>(key);
+        if (!t->pixelsResident() || t->Version() != e.version) continue;
+        GiveCopyUp(e.id, e.width, e.height, *t);
+    }
     for (auto it = m_textures.begin(); it != m_textures.end();) {
         if (it->second.lastUsed + kEvictAfterFrames < m_renderedFrames) {
+            // Its GPU copy goes: a live texture that gave its CPU copy up takes it back.
+            if (!it->second.life.expired()) it->first->EnsureResident();
             glDeleteTextures(1, &it->second.id);
             it = m_textures.erase(it);
         } else {

@@ -30,7 +30,15 @@
 // - The lit shader is compiled per keyword set, count of per-pixel lights and shadow
 //   filter, when first drawn or by ShaderVariantCollection::WarmUp (which
 //   compiles each listed keyword set for every light count drawn so far, and for one
-//   sun, with the current level's shadow filters too).
+//   sun, with the current level's shadow filters too, and with the fog and sky the
+//   scene has set; a set with "DECAL" also wet, as a washed surface will be).
+// - Vertex colours (rgb tint, a = occlusion) and second UVs go to attributes 3 and 4
+//   when the mesh has them; without them the attributes are constant (white, open;
+//   first UVs), so such meshes draw exactly as they did before those existed.
+// - Environment (RenderSettings): with the sky on, a camera that clears to a colour
+//   gets the sky drawn behind its opaque meshes (only where nothing covers the view),
+//   the sun towards the brightest directional light; fog fades meshes and particles
+//   towards its colour by distance along the view. Neither costs anything when off.
 // - Textures are uploaded on first use (all of it, with a mip chain when
 //   Texture2D::mipmaps), then only the region Texture2D::TakeUploadRegion hands over,
 //   mip levels of that region included. Meshes re-upload when their version changes.
@@ -95,7 +103,12 @@ public:
     bool SupportsFormat(RenderTextureFormat format) const;
     int compiledVariantCount() const { return static_cast<int>(m_lit.size()); }
     // shadowTaps: 0 without shadows, else 1 or 4 filter taps.
-    bool IsVariantCompiled(uint32_t keywordMask, int pixelDirectional, int pixelPoint, int shadowTaps = 0) const;
+    // Extras: VariantFog | VariantReflect | VariantWet | VariantSky.
+    enum VariantExtra : uint32_t { VariantFog = 1, VariantReflect = 2, VariantWet = 4, VariantSky = 8 };
+    bool IsVariantCompiled(uint32_t keywordMask, int pixelDirectional, int pixelPoint, int shadowTaps = 0,
+                           uint32_t extras = 0) const;
+    // Whether the last frame drew the sky pass (any camera).
+    bool lastFrameDrewSky() const { return m_skyDrawn; }
     // The side of the shadow map the last camera drew, 0 when it drew none.
     int shadowMapSize() const { return m_shadowActive ? m_shadowSize : 0; }
     // True when the last frame went straight to the window (no output copy).
@@ -109,12 +122,29 @@ private:
     GlRenderer() = default;
     bool Init();
 
+    // The sky's uniforms, shared by the sky pass and the lit variants that reflect it.
+    struct SkyUniforms {
+        GLint zenith = -1, horizon = -1, ground = -1, sunDir = -1, sunColor = -1, sunDisc = -1;
+        void Locate(GLuint program);
+    };
     struct LitProgram {
         GLuint id = 0;
         GLint model, viewProj, normalMatrix, mainST, decalST;
         GLint dirToLight, dirColor, pointLight, pointColor, vertexCount, vertexPos, vertexColor;
         GLint color, ambient, cameraPos, gloss, exponent, decalColor, emission, decalEmission;
         GLint shadowMatrix, shadowNormalOffset, shadowTexel, dirShadow;
+        GLint useUv2, specular, reflectivity, dirtBounds, fogPlane, fogColor;
+        SkyUniforms sky;
+    };
+    struct SkyProgram {
+        GLuint id = 0;
+        GLint invViewProj, eye, cloud;
+        SkyUniforms sky;
+    };
+    // The sky as this frame draws it (RenderSettings' sky and the sun's direction).
+    struct SkyState {
+        glm::vec3 zenith{0.0f}, horizon{0.0f}, ground{0.0f}, sunDir{0, 1, 0}, sunColor{0.0f};
+        glm::vec2 sunDisc{2.0f, 2.0f};
     };
     struct SimpleProgram {
         GLuint id = 0;
@@ -126,12 +156,18 @@ private:
         bool mips = false;
         std::vector<std::vector<Color32>> levels;  // CPU copies of mip levels 1..n
         uint64_t lastUsed = 0;
+        // For giving the texture's CPU copy up: the texture's life as of the last full
+        // upload, its version and the frame it last changed, whether it had a region update.
+        std::weak_ptr<const void> life;
+        uint64_t version = 0, changedFrame = 0;
+        bool regionUpdated = false;
     };
     struct MeshEntry {
         GLuint vao = 0, vbo = 0, ebo = 0;
         uint64_t version = 0;
         GLsizei indexCount = 0;
         uint64_t lastUsed = 0;
+        bool hasUv2 = false;
     };
     struct Target {
         GLuint fbo = 0, color = 0, depth = 0;  // color: a texture, or a renderbuffer when multisampled
@@ -139,7 +175,12 @@ private:
         bool colorIsTexture = true;
     };
 
-    const LitProgram* Lit(uint32_t keywordMask, int pixelDirectional, int pixelPoint, int shadowTaps = 0);
+    const LitProgram* Lit(uint32_t keywordMask, int pixelDirectional, int pixelPoint, int shadowTaps = 0,
+                          uint32_t extras = 0);
+    void PrepareSky();
+    void DrawSky(const Camera& camera);
+    void EnsureCloudTexture(uint32_t seed);
+    void SetSkyUniforms(const SkyUniforms& u) const;
     bool RenderShadows(const Camera& camera);
     void EnsureShadowMap(int size);
     void ConfigureTargets();
@@ -164,6 +205,16 @@ private:
     std::unordered_map<uint32_t, LitProgram> m_lit;
     std::vector<uint32_t> m_lightCombos;  // light-count parts of keys drawn so far
     SimpleProgram m_overlayProgram, m_particleProgram, m_shadowProgram;
+    struct FogParticleProgram {
+        GLuint id = 0;
+        GLint viewProj = -1, fogPlane = -1, fogColor = -1, fogAdditive = -1;
+    } m_particleFogProgram;
+    SkyProgram m_skyProgram;
+    GLuint m_skyVao = 0;
+    GLuint m_cloudTex = 0;
+    uint32_t m_cloudSeed = 0;
+    SkyState m_sky;
+    bool m_skyDrawn = false;
 
     // The sun's shadow map, as drawn for the camera being drawn.
     GLuint m_shadowFbo = 0, m_shadowTex = 0;

@@ -2,7 +2,9 @@
 // at most 1024 square, an even texel density) and five tasks, every task starting on
 // the ground, clear of everything, facing its washable in reach with nothing between
 // the eye and it.
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <set>
 #include <string>
 
@@ -11,6 +13,10 @@
 #include "content/CareerPlaces.h"
 #include "content/Scenes.h"
 #include "engine/Collider.h"
+#include "engine/Light.h"
+#include "engine/Material.h"
+#include "engine/RenderSettings.h"
+#include "engine/Runtime.h"
 #include "engine/GameObject.h"
 #include "engine/MeshRenderer.h"
 #include "engine/Physics.h"
@@ -69,6 +75,17 @@ TEST_P(CareerPlacesTest, FiveWashablesAndFiveTasksEachStartingInViewOfItsObject)
         const auto* r = w->gameObject()->GetComponent<rw::MeshRenderer>();
         ASSERT_TRUE(r && r->mesh);
         triangles += r->mesh->triangleCount();
+        // The painted colour under the dirt, and a dirt pattern that never thins to
+        // nothing: where the mask says dirt lies, the player sees dirt.
+        const rw::Material* m = r->sharedMaterial().get();
+        ASSERT_NE(m, nullptr);
+        EXPECT_TRUE(m->IsKeywordEnabled("DECAL"));
+        EXPECT_TRUE(m->mainTexture()) << w->objToBeWashed->ObjectName;
+        const auto dirt = m->GetTexture("_DecalTex");
+        ASSERT_TRUE(dirt) << w->objToBeWashed->ObjectName;
+        uint8_t thinnest = 255;
+        for (const rw::Color32& c : dirt->Pixels()) thinnest = std::min(thinnest, c.a);
+        EXPECT_GE(thinnest, 150) << w->objToBeWashed->ObjectName;
         const float perSquareMetre = static_cast<float>(mask->width) * mask->height / Area(*r->mesh);
         EXPECT_GT(perSquareMetre, 128.0f * 128.0f) << w->objToBeWashed->ObjectName;
         EXPECT_LT(perSquareMetre, 128.0f * 128.0f * 4.5f) << w->objToBeWashed->ObjectName;
@@ -128,6 +145,31 @@ TEST_F(CareerPlaceScenesTest, DrivewayVanHasWhereToGoAfterItsTask) {
     EXPECT_EQ(place.moveAfterTask, 0);
     EXPECT_EQ(place.vehicle, place.washables[0]->transform());
     EXPECT_GT(glm::length(place.vehicleAfter->position() - place.vehicle->position()), 6.0f);
+}
+
+// Every career scene is played under a sky with fog and a sun, a backdrop on the
+// horizon, and within the triangle budget of the target machine.
+TEST_F(CareerPlaceScenesTest, GameplayScenesHaveTheirEnvironmentWithinBudget) {
+    content::RegisterScenes();
+    for (const char* scene : {"GamePlay_Career_1", "GamePlay_Career_2", "GamePlay_Career_3"}) {
+        SCOPED_TRACE(scene);
+        rw::RenderSettings::ResetEnvironment();
+        rw::SceneManager::LoadScene(scene);
+        Step(1);
+        EXPECT_TRUE(rw::RenderSettings::sky().enabled);
+        EXPECT_TRUE(rw::RenderSettings::fog().enabled);
+        rw::GameObject* sun = rw::GameObject::Find("Sun");
+        ASSERT_NE(sun, nullptr);
+        const auto* light = sun->GetComponent<rw::Light>();
+        ASSERT_NE(light, nullptr);
+        EXPECT_EQ(light->type, rw::LightType::Directional);
+        EXPECT_NE(rw::GameObject::Find("Backdrop"), nullptr);
+        size_t triangles = 0;
+        for (const rw::MeshRenderer* r : rw::FindObjectsOfType<rw::MeshRenderer>())
+            if (r->mesh) triangles += static_cast<size_t>(r->mesh->triangleCount());
+        EXPECT_LT(triangles, 150000u);
+        std::printf("[ figures  ] %s: %zu triangles\n", scene, triangles);
+    }
 }
 
 // The preview scenes load through the registry and tour every start.

@@ -11,13 +11,17 @@
 
 #include <gtest/gtest.h>
 
+#include "content/Bobbing.h"
 #include "content/ChallengePlaces.h"
+#include "content/RipplingWater.h"
 #include "content/Scenes.h"
 #include "content/WasherGuns.h"
 #include "engine/Collider.h"
 #include "engine/GameObject.h"
 #include "engine/MeshRenderer.h"
+#include "engine/Light.h"
 #include "engine/Physics.h"
+#include "engine/RenderSettings.h"
 #include "engine/Runtime.h"
 #include "engine/SceneManager.h"
 #include "engine/Transform.h"
@@ -250,6 +254,70 @@ TEST_F(ChallengePlacesTest, ThePreviewScenesAreRegistered) {
         EXPECT_NE(rw::GameObject::Find("Main Camera"), nullptr);
         for (const auto& r : log.Records()) EXPECT_LT(r.level, rw::LogLevel::Error) << r.text;
     }
+}
+
+TEST_F(ChallengePlacesTest, EachPlaceHasOneSunAFoggedHorizonAndABackdrop) {
+    for (const PlaceCase& c : Cases()) {
+        SCOPED_TRACE(c.name);
+        // As a gameplay scene does: its own sun first, then the place.
+        const std::string scene = std::string("Test_Sky_") + c.name;
+        rw::SceneManager::Register(scene, [build = c.build](rw::Scene) {
+            rw::GameObject::Create("Sun")->AddComponent<rw::Light>()->type = rw::LightType::Directional;
+            build();
+        });
+        rw::SceneManager::LoadScene(scene);
+        Step(2);
+        int suns = 0;
+        for (const rw::Light* l : rw::FindObjectsOfType<rw::Light>())
+            if (l->type == rw::LightType::Directional && l->gameObject()->activeInHierarchy()) ++suns;
+        EXPECT_EQ(suns, 1);
+        EXPECT_TRUE(rw::RenderSettings::fog().enabled);
+        EXPECT_NE(rw::GameObject::Find("Backdrop"), nullptr);
+    }
+}
+
+TEST_F(ChallengePlacesTest, TheJettyWaterSwellsAndTheLaunchRidesItWithItsHull) {
+    const content::Place place = Load(Cases()[2]);
+    rw::GameObject* water = rw::GameObject::Find("Near Water");
+    rw::GameObject* boat = rw::GameObject::Find("Boat");
+    ASSERT_TRUE(water && boat);
+    auto* waves = water->GetComponent<content::RipplingWater>();
+    ASSERT_NE(waves, nullptr);
+    ASSERT_GT(waves->swell, 0.0f);
+    auto heights = [&] {
+        std::vector<float> ys;
+        for (const glm::vec3& v : water->GetComponent<rw::MeshRenderer>()->mesh->vertices()) ys.push_back(v.y);
+        return ys;
+    };
+    Paint3D_Activation* hull = place.washables.at(1);
+    ASSERT_EQ(hull->objToBeWashed->ObjectName, "Boat Hull");
+    const glm::vec3 rest = boat->transform()->position();
+    const auto before = heights();
+    const glm::vec2 offset = water->GetComponent<rw::MeshRenderer>()->sharedMaterial()->mainTextureOffset();
+    Step(50);
+    const auto after = heights();
+    ASSERT_EQ(before.size(), after.size());
+    float moved = 0.0f, highest = 0.0f;
+    for (size_t i = 0; i < after.size(); ++i) {
+        moved = std::max(moved, std::abs(after[i] - before[i]));
+        highest = std::max(highest, std::abs(after[i]));
+    }
+    EXPECT_GT(moved, 0.002f) << "the swell stands still";
+    EXPECT_LE(highest, waves->swell + 1e-4f);
+    EXPECT_NE(water->GetComponent<rw::MeshRenderer>()->sharedMaterial()->mainTextureOffset(), offset);
+
+    // The launch has moved, a little, and its washed skin and collider with it.
+    const glm::vec3 now = boat->transform()->position();
+    EXPECT_GT(std::abs(now.y - rest.y), 1e-4f);
+    EXPECT_LE(std::abs(now.y - rest.y), boat->GetComponent<content::Bobbing>()->heave + 1e-4f);
+    EXPECT_NEAR(now.x, rest.x, 1e-4f);
+    EXPECT_EQ(hull->transform()->parent(), boat->transform());
+    const glm::vec3 mid = hull->transform()->TransformPoint(
+        hull->gameObject()->GetComponent<rw::MeshRenderer>()->mesh->bounds().center);
+    rw::RaycastHit hit;
+    ASSERT_TRUE(rw::Physics::Raycast({mid.x, mid.y, 0.0f}, {0, 0, 1}, hit, 5.0f));
+    EXPECT_EQ(Owner(hit), hull->gameObject());
+    for (const auto& r : log.Records()) EXPECT_LT(r.level, rw::LogLevel::Warning) << r.text;
 }
 
 } // namespace

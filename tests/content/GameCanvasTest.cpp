@@ -1,7 +1,8 @@
 // The in-game interface scene as content builds it: it loads cleanly with every
 // UIManager widget set, its panels and offers start hidden, the pause button and
 // resume drive the game clock and the pause panel, leaving buttons put the loading
-// screen up first, and the dev scenes' washer canvas keeps its widgets.
+// screen up first, the dev scenes' washer canvas keeps its widgets, the gun
+// selector's states read apart, and the touch widgets give way to key hints on desktop.
 #include <string>
 
 #include <gtest/gtest.h>
@@ -9,12 +10,21 @@
 #include "content/GameCanvas.h"
 #include "content/Scenes.h"
 #include "content/WasherGuns.h"
+#include "content/look/GunSlotsLook.h"
+#include "content/look/Style.h"
 #include "engine/Camera.h"
 #include "engine/GameObject.h"
 #include "engine/Runtime.h"
 #include "engine/SceneManager.h"
 #include "engine/Time.h"
+#include "engine/Input.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
+#include "game/economy/GunSwitch_InGame.h"
+#include "game/economy/GunsInventoryData.h"
+#include "kits/fps/DesktopBindings.h"
 #include "game/economy/InGameShop.h"
 #include "game/gameplay/UIManager.h"
 #include "support/Headless.h"
@@ -161,3 +171,90 @@ TEST_F(GameCanvasTest, TheDevScenesWasherCanvasKeepsItsWidgets) {
 }
 
 } // namespace
+
+// The gun selector's chosen slot glows (brighter, more saturated, accent frame) and
+// is never drawn like a disabled one, though the switch locks its button; slots no
+// owned gun fills show a lock.
+TEST_F(GameCanvasTest, TheChosenGunSlotIsBrighterThanTheOthersAndNotLikeALockedOne) {
+    using content::look::GunSlotsLook;
+    using State = GunSlotsLook::SlotState;
+    const glm::vec4 normal = GunSlotsLook::FaceColor(State::Normal), chosen = GunSlotsLook::FaceColor(State::Selected),
+                    locked = GunSlotsLook::FaceColor(State::Locked);
+    EXPECT_GT(content::look::Luma(chosen), content::look::Luma(normal));
+    EXPECT_GT(content::look::Saturation(chosen), content::look::Saturation(normal));
+    EXPECT_LT(content::look::Luma(locked), content::look::Luma(normal));
+    EXPECT_LT(content::look::Saturation(locked), content::look::Saturation(chosen));
+    EXPECT_GT(glm::length(chosen - locked), 0.3f);
+
+    auto& inventory = GunsInventoryData::Instance();
+    for (size_t i = 0; i < inventory.GunInventory.size(); ++i) inventory.GunInventory[i].Purchased = i < 3;
+    inventory.GunIndex = 1;
+    Load();
+    Step(2);
+    GunSwitch_InGame* gs = GunSwitch_InGame::Instance();
+    ASSERT_NE(gs, nullptr);
+    ASSERT_EQ(gs->PurchasedCheck, 3);
+    auto faceOf = [&](int i) { return gs->Gundata[static_cast<size_t>(i)].GunButton->GetComponent<rw::Image>(); };
+    auto frameShown = [&](int i) {
+        rw::Transform* f = gs->Gundata[static_cast<size_t>(i)].GunButton->transform()->Find("Highlight");
+        return f && f->gameObject()->activeSelf();
+    };
+    auto drawn = [&](int i) { return faceOf(i)->color * faceOf(i)->tint(); };
+    for (int chosenGun : {1, 2}) {
+        SCOPED_TRACE(chosenGun);
+        if (chosenGun != 1) gs->Gundata[static_cast<size_t>(chosenGun)].GunButton->onClick.Invoke();
+        Step(2);
+        const int other = chosenGun == 1 ? 0 : 1;
+        EXPECT_FALSE(gs->Gundata[static_cast<size_t>(chosenGun)].GunButton->interactable()) << "the switch locks it";
+        EXPECT_GT(content::look::Luma(drawn(chosenGun)), content::look::Luma(drawn(other)) + 0.05f);
+        EXPECT_GT(content::look::Saturation(drawn(chosenGun)), content::look::Saturation(drawn(other)));
+        EXPECT_GE(drawn(chosenGun).a, 0.95f) << "not faded out";
+        EXPECT_GT(glm::length(drawn(chosenGun) - locked), 0.3f);
+        EXPECT_TRUE(frameShown(chosenGun));
+        EXPECT_FALSE(frameShown(other));
+    }
+    // Two places stay empty: dim, with a lock.
+    for (size_t k = 0; k < gs->GunbtnPosRotion.size(); ++k) {
+        rw::Transform* lock = gs->GunbtnPosRotion[k]->Find("Lock");
+        ASSERT_NE(lock, nullptr);
+        EXPECT_EQ(lock->gameObject()->activeSelf(), k >= 3) << "slot " << k;
+    }
+}
+
+// Desktop input fades the touch widgets (still there for the bot's fingers) and shows
+// the key hints; the first touch brings them back and presses what it lands on.
+TEST_F(GameCanvasTest, TouchWidgetsGiveWayToKeyHintsOnDesktopAndComeBackAtATouch) {
+    Load();
+    auto* keys = ui->FastCanvas->GetComponent<rw::fps::DesktopBindings>();
+    ASSERT_NE(keys, nullptr);
+    GameObject* hints = GameObject::Find("KeyHints");
+    ASSERT_NE(hints, nullptr);
+    auto alpha = [](const rw::Behaviour* w) { return rw::CanvasGroup::Evaluate(w->gameObject()).alpha; };
+    const rw::Behaviour* widgets[] = {ui->JoyStick.Get(), ui->SprayToggleBtn.Get(), ui->RotateNozzleBtn.Get(),
+                                      ui->PreviewDirtBtn.Get()};
+    EXPECT_EQ(keys->inputMode(), rw::fps::InputMode::Desktop) << "a desktop game starts on keys";
+    for (const rw::Behaviour* w : widgets) EXPECT_EQ(alpha(w), 0.0f) << w->gameObject()->name();
+    EXPECT_TRUE(hints->activeInHierarchy());
+    const std::string line = hints->GetComponentInChildren<rw::Text>()->text;
+    for (const std::string& hint : rw::fps::DesktopBindings::KeyHints()) EXPECT_NE(line.find(hint), std::string::npos);
+
+    // A finger on the (unseen) rotate button: the widgets come back and it is pressed.
+    rw::fps::TouchButton* rotate = ui->RotateNozzleBtn.Get();
+    const glm::vec2 at = rotate->GetComponent<rw::RectTransform>()->pixelRect().center();
+    rw::InputFeed::InjectTouch(9001, rw::TouchPhase::Began, at);
+    Step(2);
+    EXPECT_EQ(keys->inputMode(), rw::fps::InputMode::Touch);
+    for (const rw::Behaviour* w : widgets) EXPECT_EQ(alpha(w), 1.0f) << w->gameObject()->name();
+    EXPECT_FALSE(hints->activeInHierarchy());
+    EXPECT_TRUE(rotate->Held()) << "the touch that brought them back pressed the button";
+    rw::InputFeed::InjectTouch(9001, rw::TouchPhase::Ended, at);
+    Step(2);
+
+    rw::InputFeed::Key(rw::KeyCode::W, true);
+    Step(2);
+    EXPECT_EQ(keys->inputMode(), rw::fps::InputMode::Desktop);
+    for (const rw::Behaviour* w : widgets) EXPECT_EQ(alpha(w), 0.0f) << w->gameObject()->name();
+    EXPECT_TRUE(hints->activeInHierarchy());
+    EXPECT_TRUE(ui->JoyStick->IsReachable()) << "faded, the keys still drive it";
+    rw::InputFeed::Key(rw::KeyCode::W, false);
+}

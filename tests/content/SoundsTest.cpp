@@ -71,6 +71,21 @@ Envelope EnvelopeAt(const std::vector<float>& x, double hz) {
     return {2.0 * (re * re + im * im) / (n * n) / var, std::sqrt(var) / mean};
 }
 
+TEST(SoundsTest, MusicIsMadeOnlyWhenFirstPlayedWithItsLengthKnownBefore) {
+    for (const char* name : {"MusicYard", "MusicBreeze"}) {
+        SCOPED_TRACE(name);
+        auto clip = content::Sounds::Get(name);
+        ASSERT_TRUE(clip);
+        // (First in this file: no test before it has asked for the samples.)
+        EXPECT_FALSE(clip->ready()) << "not synthesized before it plays";
+        const int frames = clip->samples();
+        const std::vector<float> fresh = content::Sounds::Render(name);
+        EXPECT_EQ(static_cast<std::size_t>(frames), fresh.size()) << "the length told before it is made";
+        EXPECT_EQ(clip->data(), fresh);
+    }
+    EXPECT_TRUE(content::Sounds::Get("Click")->ready()) << "effects are made at once";
+}
+
 TEST(SoundsTest, EveryClipIsAudibleBoundedRepeatableAndJoinsCleanly) {
     ASSERT_EQ(content::Sounds::Names().size(), 15u);
     for (const std::string& name : content::Sounds::Names()) {

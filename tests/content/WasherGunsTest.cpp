@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include "content/JetStream.h"
 #include "content/WasherGuns.h"
+#include "engine/ParticleRenderer.h"
 #include "engine/BoxCollider.h"
 #include "engine/Camera.h"
 #include "engine/GameObject.h"
@@ -184,6 +186,48 @@ TEST_F(WasherGunsTest, EveryGunIsItsOwnAndWashes) {
         gun.spray->StopSprayingForced();
         Frame(20);
     }
+}
+
+// Each gun's water looks its own (streams, width, core colour) and is drawn from its
+// nozzle to where it lands on the wall; each gun's three skins are three looks.
+TEST_F(WasherGunsTest, EachGunsWaterIsDrawnFromItsNozzleToTheWallAndLooksItsOwn) {
+    OwnAllGuns();
+    Build();
+    std::set<std::tuple<int, float, float, float, float>> looks;
+    for (int i = 0; i < 5; ++i) {
+        SCOPED_TRACE(i);
+        const auto type = static_cast<InventoryType>(i);
+        const auto& spec = content::WasherGunSpecFor(type);
+        looks.insert({spec.streams, spec.jetWidth, spec.jetCore.r, spec.jetCore.g, spec.jetCore.a});
+        std::set<std::tuple<float, float, float>> skins;
+        for (int k = 0; k < 3; ++k) {
+            const auto& skin = content::WasherGunSkinFor(type, k);
+            skins.insert({skin.body.r, skin.body.g, skin.body.b});
+        }
+        EXPECT_EQ(skins.size(), 3u) << "three skins, three body colours";
+
+        rig.gunSwitch->Gundata[static_cast<size_t>(i)].GunButton->onClick.Invoke();
+        Frame(2);
+        const content::WasherGunParts& gun = rig.guns[static_cast<size_t>(i)];
+        ASSERT_TRUE(gun.stream && gun.splash);
+        EXPECT_EQ(gun.stream->streams, spec.streams);
+        gun.spray->ForceToSpray();
+        Frame(30);
+        ASSERT_EQ(gun.stream->arcs().size(), static_cast<size_t>(spec.streams));
+        for (const auto& arc : gun.stream->arcs()) {
+            EXPECT_TRUE(arc.landed);
+            EXPECT_NEAR(arc.hitPoint.z, 2.5f, 0.02f) << "on the wall's face";
+            EXPECT_LT(glm::length(arc.points.front() - gun.jet->transform()->position()), 1e-4f) << "from the nozzle";
+        }
+        const auto& ribbon = gun.stream->gameObject()->GetComponent<rw::ParticleRenderer>()->particles;
+        EXPECT_FALSE(ribbon.empty());
+        EXPECT_LE(ribbon.size(), static_cast<size_t>(spec.streams * 2 * (gun.stream->segments + 2)));
+        EXPECT_LE(gun.splash->particleCount(), gun.splash->main.maxParticles);
+        EXPECT_LE(gun.jet->particleCount(), gun.jet->main.maxParticles);
+        gun.spray->StopSprayingForced();
+        Frame(20);
+    }
+    EXPECT_EQ(looks.size(), 5u) << "no two guns' water look alike";
 }
 
 TEST_F(WasherGunsTest, KeysDriveTheWidgetsAndTheRotateButtonFollowsTheGun) {

@@ -642,4 +642,56 @@ TEST_F(AudioTest, BadClipsAreRefusedWithAReason) {
     }
 }
 
+// =============================================================================
+// Lazy clips
+// =============================================================================
+
+TEST_F(AudioTest, ALazyClipIsMadeOnceWhenPlayedAndSoundsLikeTheEagerOne) {
+    int made = 0;
+    auto ramp = [] {
+        std::vector<float> pcm(24000);
+        for (std::size_t i = 0; i < pcm.size(); ++i) pcm[i] = static_cast<float>(i) / 24000.0f;
+        return pcm;
+    };
+    auto lazy = AudioClip::CreateLazy("lazy", 1, kRate, 24000, [&] {
+        ++made;
+        return ramp();
+    });
+    ASSERT_TRUE(lazy);
+    EXPECT_FALSE(lazy->ready());
+    EXPECT_EQ(lazy->samples(), 24000) << "its length is known before it is made";
+    EXPECT_FLOAT_EQ(lazy->length(), 0.5f);
+    EXPECT_EQ(made, 0);
+
+    AudioSource* s = Source(lazy);
+    s->Play();
+    EXPECT_EQ(made, 1) << "made when it starts playing";
+    EXPECT_TRUE(lazy->ready());
+    Capture();
+    Step(10);
+    std::vector<float> lazyMix = mixer().nullOutput().captured();
+    Object::Destroy(s->gameObject());
+    Step(30);
+
+    AudioSource* e = Source(AudioClip::Create("eager", 1, kRate, ramp()));
+    e->Play();
+    Capture();
+    Step(10);
+    EXPECT_EQ(mixer().nullOutput().captured(), lazyMix) << "the same samples out";
+    EXPECT_EQ(lazy->data(), ramp());
+    EXPECT_EQ(made, 1) << "made once";
+}
+
+TEST(AudioClipLazy, IsCutOrPaddedToItsLengthAndRefusesWhatCreateRefuses) {
+    auto longer = AudioClip::CreateLazy("long", 2, 48000, 3, [] { return std::vector<float>(10, 0.5f); });
+    EXPECT_EQ(longer->data(), std::vector<float>(6, 0.5f));
+    auto shorter = AudioClip::CreateLazy("short", 1, 48000, 4, [] { return std::vector<float>{1.0f}; });
+    EXPECT_EQ(shorter->data(), (std::vector<float>{1.0f, 0.0f, 0.0f, 0.0f}));
+    auto maker = [] { return std::vector<float>(4); };
+    EXPECT_FALSE(AudioClip::CreateLazy("x", 3, 48000, 4, maker));
+    EXPECT_FALSE(AudioClip::CreateLazy("x", 1, 500, 4, maker));
+    EXPECT_FALSE(AudioClip::CreateLazy("x", 1, 48000, -1, maker));
+    EXPECT_FALSE(AudioClip::CreateLazy("x", 1, 48000, 4, nullptr));
+}
+
 } // namespace

@@ -139,6 +139,41 @@ TEST_F(ParticleSystemTest, MaxParticlesCapsTheLiveCount) {
     EXPECT_EQ(ps->particleCount(), 25);
 }
 
+// Splashes: drops placed at a world point with a velocity of their own on top of the
+// shape's; a system with its own seed repeats and leaves the shared stream alone.
+TEST_F(ParticleSystemTest, EmitAtPlacesDropsAtAPointWithAnAddedVelocity) {
+    ParticleSystem* ps = MakeSystem("Splash", {5, 5, 5});
+    ps->shape.shapeType = rw::ParticleShapeType::Direction;  // along the system's +Z
+    ps->main.startSpeed = 1.0f;
+    ps->EmitAt(4, {1, 2, 3}, {2, 0, 0});
+    for (const auto& p : Particles(ps)) {
+        ExpectVec(p.position, {1, 2, 3});
+        ExpectVec(p.velocity, {2, 0, 1});
+    }
+    EXPECT_EQ(ps->particleCount(), 4);
+
+    auto seededDraws = [&](uint32_t seed) {
+        runtime->BeginWakeBatch();
+        rw::GameObject* go = rw::GameObject::Create("Seeded");
+        auto* s = go->AddComponent<ParticleSystem>();
+        s->useAutoRandomSeed = false;
+        s->randomSeed = seed;
+        s->main.playOnAwake = false;
+        s->main.startSpeed = {0.0f, 10.0f};
+        runtime->EndWakeBatch();
+        const uint32_t next = rw::Random::Generator().NextUInt();
+        s->Emit(3);
+        std::vector<float> speeds;
+        for (const auto& p : Particles(s)) speeds.push_back(glm::length(p.velocity));
+        return std::make_pair(speeds, next);
+    };
+    rw::RandomGenerator copy;
+    copy.setState(rw::Random::state());
+    const auto a = seededDraws(77);
+    EXPECT_EQ(a.second, copy.NextUInt()) << "the shared stream was not drawn from";
+    EXPECT_EQ(seededDraws(77).first, a.first) << "the same seed, the same drops";
+}
+
 TEST_F(ParticleSystemTest, ParticlesDieAtTheEndOfTheirLifetime) {
     ParticleSystem* ps = MakeSystem();
     ps->main.startLifetime = {0.5f, 1.0f};

@@ -179,6 +179,26 @@ TEST(ProceduralMesh, CombineTransformsNormalsAndKeepsMirroredPartsFrontFacing) {
     EXPECT_NEAR(m->bounds().size().x, 2.0f, 1e-3f);
 }
 
+TEST(ProceduralMesh, CombineKeepsSecondUvsAndColoursWhenAPartHasThem) {
+    auto plain = Box({1, 1, 1});
+    auto tinted = Box({1, 1, 1});
+    std::vector<glm::vec2> metres(tinted->vertices().size(), glm::vec2(3.0f, 4.0f));
+    tinted->SetUV2(metres);
+    tinted->SetColors(std::vector<glm::vec4>(tinted->vertices().size(), glm::vec4(0.5f, 0.5f, 0.5f, 0.25f)));
+    auto m = Combine({{plain}, {tinted}}, true);
+    const size_t n = plain->vertices().size();
+    ASSERT_EQ(m->uv2().size(), m->vertices().size());
+    ASSERT_EQ(m->colors().size(), m->vertices().size());
+    EXPECT_EQ(m->uv2()[0], plain->uv()[0]);  // the part's own (unpacked) UVs
+    EXPECT_EQ(m->colors()[0], glm::vec4(1.0f));
+    EXPECT_EQ(m->uv2()[n], glm::vec2(3.0f, 4.0f));
+    EXPECT_EQ(m->colors()[n].a, 0.25f);
+    // Parts with neither: nothing added.
+    auto bare = Combine({{plain}, {plain}});
+    EXPECT_TRUE(bare->uv2().empty());
+    EXPECT_TRUE(bare->colors().empty());
+}
+
 TEST(ProceduralMesh, CountsBelowTheMinimumAreRaised) {
     EXPECT_EQ(Cylinder(1, 1, 1)->vertices().size(), Cylinder(1, 1, 3)->vertices().size());
     EXPECT_EQ(Sphere(1, 0, 0)->triangleCount(), Sphere(1, 3, 2)->triangleCount());

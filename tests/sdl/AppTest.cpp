@@ -87,9 +87,9 @@ TEST_F(AppTest, OffscreenRunWritesTheLastFrameAsPng) {
     ASSERT_NE(pixels, nullptr);
     EXPECT_EQ(w, 1280);
     EXPECT_EQ(h, 720);
-    // The top row is the Sandbox's sky blue.
-    EXPECT_NEAR(pixels[2], 0.92 * 255, 4);
-    EXPECT_NEAR(pixels[0], 0.55 * 255, 4);
+    // The top row is the Sandbox's sky: a clear blue, not the black of an empty frame.
+    EXPECT_GT(pixels[2], 170);
+    EXPECT_GT(pixels[2], pixels[0] + 25);
     stbi_image_free(pixels);
     fs::remove(png);
 }

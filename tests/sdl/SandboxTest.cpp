@@ -70,8 +70,8 @@ TEST_F(SandboxTest, DrawsWithinBudgetWithSkyFountainAndVan) {
     // Sky above the horizon right of the wall (clear of the UI); the ground below is
     // textured (not one flat colour) between the stick and the spray button.
     glm::vec4 sky = shot.Mean({230, kH - 46, 60, 10});
-    EXPECT_NEAR(sky.r, 0.55f * 255, 3);
-    EXPECT_NEAR(sky.b, 0.92f * 255, 3);
+    EXPECT_GT(sky.b, 170.0f);
+    EXPECT_GT(sky.b, sky.r + 25.0f);
     float lo = 255, hi = 0;
     for (int x = 90; x < 265; x += 4) {
         float l = Luma(shot.Mean({x, 5, 4, 4}));

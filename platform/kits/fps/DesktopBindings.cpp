@@ -5,6 +5,7 @@
 #include "engine/Input.h"
 #include "engine/Time.h"
 #include "engine/Transform.h"
+#include "engine/ui/CanvasGroup.h"
 #include "engine/ui/EventSystem.h"
 
 namespace rw::fps {
@@ -20,7 +21,82 @@ float Axis(KeyCode negative, KeyCode positive) {
     return (Input::GetKey(positive) ? 1.0f : 0.0f) - (Input::GetKey(negative) ? 1.0f : 0.0f);
 }
 
+// Mouse motion under this many pixels in a frame is a nudge of the desk, not play.
+constexpr float kMouseMotionPixels = 2.0f;
+
+bool AnyDesktopInput() {
+    for (int k = static_cast<int>(KeyCode::A); k < static_cast<int>(KeyCode::Count); ++k)
+        if (Input::GetKeyDown(static_cast<KeyCode>(k))) return true;
+    for (MouseButton b : {MouseButton::Left, MouseButton::Right, MouseButton::Middle})
+        if (Input::GetMouseButtonDown(b)) return true;
+    if (Input::mousePresent() && glm::length(Input::mouseDelta()) >= kMouseMotionPixels) return true;
+    if (!Input::gamepadConnected()) return false;
+    for (int b = 0; b < static_cast<int>(GamepadButton::Count); ++b)
+        if (Input::GetGamepadButtonDown(static_cast<GamepadButton>(b))) return true;
+    for (int a = 0; a < static_cast<int>(GamepadAxis::Count); ++a)
+        if (Input::GetGamepadAxis(static_cast<GamepadAxis>(a)) != 0.0f) return true;  // dead zone applied
+    return false;
+}
+
+bool AnyTouchBegan() {
+    for (int i = 0; i < Input::touchCount(); ++i)
+        if (Input::GetTouch(i).phase == TouchPhase::Began) return true;
+    return false;
+}
+
+void Fade(GameObject* go, bool shown) {
+    if (!go) return;
+    auto* group = go->GetComponent<CanvasGroup>();
+    if (!group) {
+        if (shown) return;  // nothing to undo
+        group = go->AddComponent<CanvasGroup>();
+    }
+    group->alpha = shown ? 1.0f : 0.0f;
+}
+
 } // namespace
+
+std::vector<std::string> DesktopBindings::KeyHints() {
+    return {"WASD move", "Mouse look", "LMB / Space spray", "R nozzle", "F dirt", "Shift run", "Esc free mouse"};
+}
+
+void DesktopBindings::SetInputMode(InputMode mode) {
+    m_mode = mode;
+    ApplyInputMode();
+}
+
+void DesktopBindings::ApplyInputMode() {
+    const bool touchShown = m_mode == InputMode::Touch || !hideTouchOnDesktop;
+    Fade(joystick ? joystick->gameObject() : nullptr, touchShown);
+    Fade(touchPad ? touchPad->gameObject() : nullptr, touchShown);
+    for (const Ref<TouchButton>& b : m_buttons)
+        if (TouchButton* button = b.Get()) Fade(button->gameObject(), touchShown);
+    for (const Ref<GameObject>& go : touchOnly) Fade(go.Get(), touchShown);
+    for (const Ref<GameObject>& go : desktopOnly)
+        if (GameObject* g = go.Get()) g->SetActive(m_mode == InputMode::Desktop);
+}
+
+void DesktopBindings::DetectInputMode() {
+    InputMode next = m_mode;
+    if (AnyTouchBegan()) next = InputMode::Touch;
+    else if (AnyDesktopInput()) next = InputMode::Desktop;
+    if (next != m_mode) SetInputMode(next);
+}
+
+bool DesktopBindings::FadedWidget(const GameObject* over) const {
+    if (!over || m_mode != InputMode::Desktop || !hideTouchOnDesktop) return false;
+    auto under = [over](const Behaviour* w) {
+        return w && (over->transform() == w->transform() || over->transform()->IsChildOf(w->transform()));
+    };
+    if (under(joystick.Get())) return true;
+    for (const Ref<TouchButton>& b : m_buttons)
+        if (under(b.Get())) return true;
+    for (const Ref<GameObject>& go : touchOnly)
+        if (go && (over == go.Get() || over->transform()->IsChildOf(go->transform()))) return true;
+    return false;
+}
+
+void DesktopBindings::Start() { ApplyInputMode(); }
 
 bool DesktopBindings::PadReachable() const {
     const TouchPad* pad = touchPad.Get();
@@ -49,7 +125,7 @@ void DesktopBindings::UpdateCapture() {
     // A click on a widget other than the pad belongs to that widget.
     GameObject* over = EventSystem::RaycastTop(Input::mousePosition());
     const Transform* padT = touchPad->transform();
-    if (over && !over->transform()->IsChildOf(padT) && over->transform() != padT) return;
+    if (over && !over->transform()->IsChildOf(padT) && over->transform() != padT && !FadedWidget(over)) return;
     SetCaptured(true);
 }
 
@@ -65,6 +141,7 @@ void DesktopBindings::DriveButton(ButtonRole role, bool held) {
 }
 
 void DesktopBindings::Update() {
+    DetectInputMode();
     const bool wasCaptured = m_captured;
     UpdateCapture();
 

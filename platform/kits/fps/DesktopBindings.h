@@ -32,14 +32,27 @@
 //   disabling or destroying the bindings. While captured the event system ignores the
 //   mouse, so menus are always used with a free pointer.
 // - With captureOnClick off, only SetCaptured() captures (the other releases stand).
+//
+// Input mode (who is playing: fingers or keys):
+// - Desktop (the start, this being a desktop game) after any key, mouse button, mouse
+//   motion or gamepad input; Touch after a finger goes down, injected fingers (the
+//   autoplay bot, tests) included. A frame with both goes to the touch.
+// - With hideTouchOnDesktop, the bound widgets (and `touchOnly`) fade out in Desktop
+//   mode through a CanvasGroup on each: alpha 0 only, so they stay reachable and
+//   hit-testable, the keys keep driving them and the first touch presses what it
+//   lands on. `desktopOnly` objects (the key hints) are active in Desktop mode only.
+// - In Desktop mode a click on a faded widget counts as a click on the look field.
 #pragma once
 
 #include <array>
 #include <cstddef>
+#include <string>
+#include <vector>
 
 #include <glm/glm.hpp>
 
 #include "engine/Behaviour.h"
+#include "engine/GameObject.h"
 #include "engine/Object.h"
 #include "kits/fps/FixedJoystick.h"
 #include "kits/fps/TouchButton.h"
@@ -50,6 +63,8 @@ namespace rw::fps {
 enum class ButtonRole { Spray, RotateNozzle, Preview, Run };
 inline constexpr std::size_t kButtonRoleCount = 4;
 
+enum class InputMode { Desktop, Touch };
+
 class DesktopBindings final : public Behaviour {
 public:
     Ref<FixedJoystick> joystick;
@@ -59,6 +74,16 @@ public:
     float stickLookSpeed = 900.0f;    // swipe pixels per second at full right stick
     float triggerThreshold = 0.5f;
     bool captureOnClick = true;
+    bool hideTouchOnDesktop = false;  // the game turns it on (the kit's default shows them)
+    std::vector<Ref<GameObject>> touchOnly;    // faded with the widgets in Desktop mode
+    std::vector<Ref<GameObject>> desktopOnly;  // shown in Desktop mode only
+
+    // The keys as players read them, one hint per binding, in the order of the bindings.
+    static std::vector<std::string> KeyHints();
+
+    InputMode inputMode() const { return m_mode; }
+    // Switches now (and fades / shows what the mode says).
+    void SetInputMode(InputMode mode);
 
     void SetButton(ButtonRole role, TouchButton* button) { m_buttons[Index(role)] = button; }
     TouchButton* GetButton(ButtonRole role) const { return m_buttons[Index(role)].Get(); }
@@ -67,6 +92,7 @@ public:
     // Captures (when the touch pad is reachable) or lets go of the pointer.
     void SetCaptured(bool captured);
 
+    void Start() override;
     void Update() override;
     void OnDisable() override;
     void OnApplicationFocus(bool hasFocus) override;
@@ -77,11 +103,15 @@ private:
     glm::vec2 MoveInput() const;
     void DriveButton(ButtonRole role, bool held);
     bool PadReachable() const;
+    void DetectInputMode();
+    void ApplyInputMode();
+    bool FadedWidget(const GameObject* over) const;
 
     std::array<Ref<TouchButton>, kButtonRoleCount> m_buttons;
     bool m_captured = false;
     bool m_mouseSpray = false;   // the left button went down while captured and is held
     bool m_stickRun = false;     // running toggled on by a left-stick press
+    InputMode m_mode = InputMode::Desktop;
 };
 
 } // namespace rw::fps

@@ -45,6 +45,7 @@ void FixedJoystick::Publish() {
 
 void FixedJoystick::PointerDown(const PointerEventData& e) {
     if (m_pointer != kNoPointer) return;  // another finger has it
+    if (e.pointerId == -1 && FadedOut()) return;  // the mouse: an unseen stick is not there
     m_pointer = e.pointerId;
     m_touch = FromScreen(e.position);
     Publish();

@@ -18,6 +18,7 @@ void TouchButton::Changed() {
 }
 
 void TouchButton::PointerDown(const PointerEventData& e) {
+    if (e.pointerId == -1 && FadedOut()) return;  // the mouse: an unseen button is not there
     if (std::find(m_pointers.begin(), m_pointers.end(), e.pointerId) == m_pointers.end())
         m_pointers.push_back(e.pointerId);
     Changed();

@@ -28,4 +28,6 @@ bool TouchWidget::IsReachable() const {
     return group.interactable && group.blocksRaycasts;
 }
 
+bool TouchWidget::FadedOut() const { return CanvasGroup::Evaluate(gameObject()).alpha <= 0.0f; }
+
 } // namespace rw::fps

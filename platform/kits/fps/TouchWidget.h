@@ -23,6 +23,7 @@
 //   canvas groups above it interactable and blocking raycasts. A widget on no canvas
 //   counts as reachable. DesktopBindings drive only reachable widgets, so keys and pads
 //   stop exactly where touches would (hidden controls, paused game, panels open).
+// - A faded widget (FadedOut) stays reachable; fingers press it as ever.
 #pragma once
 
 #include <cstddef>
@@ -50,6 +51,9 @@ public:
     }
 
     bool IsReachable() const;
+    // Faded out (canvas groups' alpha 0, as DesktopBindings does in Desktop mode): still
+    // reachable, but the mouse presses through it (buttons and joystick ignore it).
+    bool FadedOut() const;
 
     void OnDisable() override { Release(); }
 

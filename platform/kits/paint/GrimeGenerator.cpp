@@ -45,7 +45,7 @@ inline int FloorInt(float v) {
 }
 
 // Value noise in 0..1.
-inline float Noise(glm::vec3 p, uint32_t seed, Cell& cell) {
+[[gnu::always_inline]] inline float Noise(glm::vec3 p, uint32_t seed, Cell& cell) {
     const int x = FloorInt(p.x), y = FloorInt(p.y), z = FloorInt(p.z);
     const glm::vec3 f(static_cast<float>(x), static_cast<float>(y), static_cast<float>(z));
     if (!cell.valid || cell.x != x || cell.y != y || cell.z != z) {
@@ -65,7 +65,7 @@ inline float Noise(glm::vec3 p, uint32_t seed, Cell& cell) {
 }
 
 // Fractal sum normalised to about 0..1 (mean 0.5); `cells` holds one cell per octave.
-float Fbm(glm::vec3 p, int octaves, uint32_t seed, Cell* cells) {
+[[gnu::always_inline]] inline float Fbm(glm::vec3 p, int octaves, uint32_t seed, Cell* cells) {
     float sum = 0.0f, amp = 0.5f, norm = 0.0f;
     for (int i = 0; i < octaves; ++i) {
         sum += amp * Noise(p, seed + static_cast<uint32_t>(i) * 101u, cells[i]);
@@ -74,6 +74,15 @@ float Fbm(glm::vec3 p, int octaves, uint32_t seed, Cell* cells) {
         p = p * 2.03f + glm::vec3(17.1f, 5.3f, 9.7f);
     }
     return sum / norm;
+}
+
+// std::lround for the mask's range (|v| well inside 2^23) without the library call: the
+// fraction v - trunc(v) is exact there.
+inline long RoundHalfAway(float v) {
+    if (!(std::abs(v) < 8388608.0f)) return std::lround(v);
+    const long i = static_cast<long>(v);
+    const float f = v - static_cast<float>(i);
+    return f >= 0.5f ? i + 1 : (f <= -0.5f ? i - 1 : i);
 }
 
 inline float Smoothstep(float e0, float e1, float x) {
@@ -125,25 +134,15 @@ void GenerateGrimePixels(const SurfaceMap& map, const std::vector<glm::vec3>& no
     if (map.empty()) return;
     const bool haveNormals = normals.size() == static_cast<size_t>(w) * h;
 
-    // Bounds of the points, for the height rules and splash placement (min and max
-    // are exact, so the order the rows are met in does not matter).
-    std::vector<glm::vec3> los(static_cast<size_t>(RowWorkers::Threads()), glm::vec3(1e30f));
-    std::vector<glm::vec3> his(los.size(), glm::vec3(-1e30f));
-    RowWorkers::Run(h, [&](int y0, int y1, int worker) {
-        glm::vec3& lo = los[static_cast<size_t>(worker)];
-        glm::vec3& hi = his[static_cast<size_t>(worker)];
-        for (int y = y0; y < y1; ++y)
-            for (int x = 0; x < w; ++x)
-                if (map.Covered(x, y)) {
-                    const glm::vec3 p = map.Position(x, y);
-                    lo = glm::min(lo, p);
-                    hi = glm::max(hi, p);
-                }
-    });
+    // Bounds of the points, for the height rules and splash placement. A point is the
+    // origin plus its grid coordinates times the step, rising with each coordinate, so
+    // the tiles' grid bounds give exactly the bounds of their texels' points.
     glm::vec3 lo(1e30f), hi(-1e30f);
-    for (size_t i = 0; i < los.size(); ++i) {
-        lo = glm::min(lo, los[i]);
-        hi = glm::max(hi, his[i]);
+    for (int t = 0; t < map.tilesX() * map.tilesY(); ++t) {
+        const SurfaceMap::Tile& tile = map.tile(t);
+        if (tile.covered == 0) continue;
+        lo = glm::min(lo, map.origin() + tile.lo * map.step());
+        hi = glm::max(hi, map.origin() + tile.hi * map.step());
     }
     const glm::vec3 size = glm::max(hi - lo, glm::vec3(1e-4f));
 
@@ -169,6 +168,12 @@ void GenerateGrimePixels(const SurfaceMap& map, const std::vector<glm::vec3>& no
         Cells& cells = memo[static_cast<size_t>(worker)];
         for (int y = y0; y < y1; ++y) {
             for (int x = 0; x < w; ++x) {
+                // A tile row with nothing covered is skipped whole.
+                if ((x % SurfaceMap::kTile) == 0 &&
+                    map.tile(map.TileIndex(x, y)).cover[y % SurfaceMap::kTile] == 0) {
+                    x += SurfaceMap::kTile - 1;
+                    continue;
+                }
                 if (!map.Covered(x, y)) continue;
                 const glm::vec3 p = map.Position(x, y);
                 const glm::vec3 n = haveNormals ? normals[static_cast<size_t>(y) * w + x] : glm::vec3(0.0f);
@@ -178,12 +183,19 @@ void GenerateGrimePixels(const SurfaceMap& map, const std::vector<glm::vec3>& no
                 const float base = Fbm(p * scale, 4, seedBase, cells.base);
                 float dirt = Smoothstep(cut - 0.06f, cut + 0.06f, base + s.bottomBias * (0.5f - height));
 
+                // Full dirt stays full: the run-off (at most `streaks`) and the splashes
+                // (at most 1) could only lose the max below, so they are not made.
+                const bool full = dirt >= 1.0f;
                 // Run-off: noise stretched along the vertical, strongest below the top.
-                const float streak = Fbm(glm::vec3(p.x * scale * 5.0f, p.y * scale * 0.35f, p.z * scale * 5.0f), 2,
-                                         seedStreak, cells.streak);
-                dirt = std::max(dirt, Smoothstep(0.58f, 0.66f, streak) * s.streaks * Smoothstep(1.0f, 0.7f, height));
+                if (!(full && s.streaks <= 1.0f)) {
+                    const float streak = Fbm(glm::vec3(p.x * scale * 5.0f, p.y * scale * 0.35f, p.z * scale * 5.0f),
+                                             2, seedStreak, cells.streak);
+                    dirt = std::max(dirt,
+                                    Smoothstep(0.58f, 0.66f, streak) * s.streaks * Smoothstep(1.0f, 0.7f, height));
+                }
 
-                for (const Splash& sp : splashes) {
+                for (size_t k = 0; !full && k < splashes.size(); ++k) {
+                    const Splash& sp = splashes[k];
                     // base is within 0..1, so d < 1 needs the point within 1.45 radii:
                     // farther ones are skipped before the square root (a margin to 1.5
                     // keeps rounding from ever deciding it).
@@ -199,7 +211,7 @@ void GenerateGrimePixels(const SurfaceMap& map, const std::vector<glm::vec3>& no
                 const float detail = Fbm(p * scale * 4.0f, 2, seedDetail, cells.detail);
                 const float amount =
                     dirt * (s.minDirt + (1.0f - s.minDirt) * std::clamp(detail * 1.6f - 0.3f, 0.0f, 1.0f));
-                const auto v = static_cast<uint8_t>(std::clamp(std::lround(amount * 255.0f), 0L, 255L));
+                const auto v = static_cast<uint8_t>(std::clamp(RoundHalfAway(amount * 255.0f), 0L, 255L));
                 px[static_cast<size_t>(y) * w + x] = {v, v, v, v};
             }
         }

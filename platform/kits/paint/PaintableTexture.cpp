@@ -5,6 +5,7 @@
 #include "engine/Log.h"
 #include "engine/MeshRenderer.h"
 #include "engine/Runtime.h"
+#include "engine/Time.h"
 #include "kits/paint/Paintable.h"
 #include "kits/paint/PreparedMaskCache.h"
 
@@ -135,7 +136,38 @@ PaintResult PaintableTexture::PaintSphere(const SphereStroke& stroke) {
     ++m_paintCommands;
     SetBeingModified(true);
     m_lastPaint = rw::paint::PaintSphere(*m_target, m_map, transform()->localToWorldMatrix(), stroke);
+    if (wetWhenWashed) WetUnder(stroke);
     return m_lastPaint;
+}
+
+void PaintableTexture::WetUnder(const SphereStroke& stroke) {
+    if (!m_wet) {
+        auto* renderer = GetComponent<MeshRenderer>();
+        if (!renderer) return;
+        m_wet = std::make_unique<WetMap>(m_target->width(), m_target->height(), gameObject()->name() + " _WetMask");
+        renderer->material()->SetTexture("_WetMask", m_wet->texture());
+    }
+    m_wet->Wet(m_map, transform()->localToWorldMatrix(), stroke);
+    m_wet->Upload();
+    if (m_wet->wet() && !m_drying) {
+        // Ticks only while something is wet: a dry object costs nothing per frame.
+        m_drying = true;
+        m_lastDry = Time::time();
+        InvokeRepeating("Dry", kDryTick, kDryTick, [this] { DryTick(); });
+    }
+}
+
+void PaintableTexture::DryTick() {
+    const float now = Time::time();
+    if (m_wet) {
+        m_wet->Dry(now - m_lastDry);
+        m_wet->Upload();
+    }
+    m_lastDry = now;
+    if (!m_wet || !m_wet->wet()) {
+        m_drying = false;
+        CancelInvoke("Dry");
+    }
 }
 
 } // namespace rw::paint

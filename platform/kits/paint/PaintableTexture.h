@@ -35,6 +35,12 @@
 //   (the particle systems paint after LateUpdate) and from its own frame.
 // - Formats (SetFormat) and the display channels are those of RenderTarget.h; both may
 //   be set before or after preparing. Mip maps follow SetMipMaps at once.
+// - Wet patches: with `wetWhenWashed` (default on), the first stroke makes a WetMap
+//   (a quarter of the mask's size, at most 256 x 256) bound to the material as
+//   "_WetMask"; every stroke wets the texels under it and the patch dries over
+//   WetMap::kDrySeconds of game time, ticking about 15 times a second and only while
+//   something is wet. It never touches the mask, so counting is unchanged; a texture
+//   never painted has none.
 // - Main thread only.
 #pragma once
 
@@ -51,6 +57,7 @@
 #include "kits/paint/RenderTarget.h"
 #include "kits/paint/SphereBrush.h"
 #include "kits/paint/SurfaceMap.h"
+#include "kits/paint/WetMap.h"
 
 namespace rw::paint {
 
@@ -64,6 +71,8 @@ public:
     int dilation = 2;
     GrimeSettings grime;
     std::shared_ptr<Texture2D> startingMask;
+    bool wetWhenWashed = true;
+    static constexpr float kDryTick = 1.0f / 15.0f;  // seconds between drying steps
 
     void Awake() override;
     void OnEnable() override;
@@ -92,10 +101,15 @@ public:
     PaintResult PaintSphere(const SphereStroke& stroke);
     const PaintResult& lastPaint() const { return m_lastPaint; }
     uint64_t paintCommands() const { return m_paintCommands; }
+    // The wet patches: null until the first stroke.
+    const WetMap* wetMap() const { return m_wet.get(); }
+    bool drying() const { return m_drying; }
 
 private:
     bool Prepare();
     bool BuildMap(std::vector<glm::vec3>* normals);
+    void WetUnder(const SphereStroke& stroke);
+    void DryTick();
 
     std::shared_ptr<RenderTarget> m_target;
     SurfaceMap m_map;
@@ -107,6 +121,9 @@ private:
     uint64_t m_modifiedFrame = 0;
     PaintResult m_lastPaint;
     uint64_t m_paintCommands = 0;
+    std::unique_ptr<WetMap> m_wet;
+    bool m_drying = false;
+    float m_lastDry = 0.0f;
 };
 
 } // namespace rw::paint

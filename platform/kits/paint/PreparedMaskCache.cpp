@@ -1,6 +1,7 @@
 // The prepared-mask store: a short list in least-recently-used order, bounded by bytes.
 #include "kits/paint/PreparedMaskCache.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 #include <list>
@@ -9,11 +10,34 @@ namespace rw::paint {
 
 namespace {
 
+// Generated grime is grey (every channel one value), so an entry keeps one byte a
+// texel when it can — a quarter of the bytes — and all four otherwise; lossless.
 struct Entry {
     PreparedMaskKey key;
-    std::vector<Color32> pixels;
+    std::vector<uint8_t> grey;     // one value a texel, when every texel is grey
+    std::vector<Color32> pixels;   // else the texels as given
     SurfaceMap map;
     size_t bytes = 0;
+
+    size_t PixelBytes() const { return grey.size() + pixels.size() * sizeof(Color32); }
+    void Pack(const std::vector<Color32>& in) {
+        const bool isGrey = std::all_of(in.begin(), in.end(),
+                                        [](Color32 c) { return c.r == c.g && c.g == c.b && c.b == c.a; });
+        if (!isGrey) {
+            pixels = in;
+            return;
+        }
+        grey.resize(in.size());
+        for (size_t i = 0; i < in.size(); ++i) grey[i] = in[i].a;
+    }
+    void Unpack(std::vector<Color32>& out) const {
+        if (grey.empty()) {
+            out = pixels;
+            return;
+        }
+        out.resize(grey.size());
+        for (size_t i = 0; i < grey.size(); ++i) out[i] = Color32{grey[i], grey[i], grey[i], grey[i]};
+    }
 };
 
 struct Shelf {
@@ -102,7 +126,7 @@ bool PreparedMaskCache::Find(const PreparedMaskKey& key, std::vector<Color32>& p
     for (auto it = s.entries.begin(); it != s.entries.end(); ++it) {
         if (!(it->key == key)) continue;
         s.entries.splice(s.entries.begin(), s.entries, it);
-        pixels = it->pixels;
+        it->Unpack(pixels);
         if (map) *map = it->map;
         ++s.hits;
         return true;
@@ -119,10 +143,14 @@ void PreparedMaskCache::Store(const PreparedMaskKey& key, const std::vector<Colo
         s.entries.erase(it);
         break;
     }
-    const size_t size = sizeof(Entry) + pixels.size() * sizeof(Color32) + map.MemoryBytes();
+    Entry entry{key, {}, {}, {}, 0};
+    entry.Pack(pixels);
+    const size_t size = sizeof(Entry) + entry.PixelBytes() + map.MemoryBytes();
     if (size > s.capacity) return;
     s.EvictTo(s.capacity - size);
-    s.entries.push_front(Entry{key, pixels, map, size});
+    entry.map = map;
+    entry.bytes = size;
+    s.entries.push_front(std::move(entry));
     s.bytes += size;
 }
 

@@ -18,7 +18,9 @@
 // - Find and Store copy: what the cache holds is never shared with a caller, so
 //   painting a mask never changes the cached one, and a stored copy never changes when
 //   the caller's does.
-// - Bounded: the bytes held (pixels and map) stay at or under capacityBytes()
+// - Grey masks (every texel's four channels equal, as generated grime is) are held in
+//   one byte a texel, others in four; Find gives back exactly what was stored.
+// - Bounded: the bytes held (pixels as held, and map) stay at or under capacityBytes()
 //   (SetCapacityBytes; by default 192 MiB, about a gameplay scene's fifteen
 //   1024 x 1024 masks). Storing evicts the least recently used entries until the new
 //   one fits; an entry larger than the whole capacity is not kept. Storing a key

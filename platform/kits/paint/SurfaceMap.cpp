@@ -32,6 +32,15 @@ void ClosestOnSegment(const Vec2d& a, const Vec2d& b, const Vec2d& p, double& t,
     d2 = dx * dx + dy * dy;
 }
 
+// std::round without the library call: exact wherever |v| < 2^23 (the fraction
+// v - trunc(v) is exact there); beyond that v is already whole.
+inline float RoundHalfAway(float v) {
+    if (!(std::abs(v) < 8388608.0f)) return v;
+    const float t = static_cast<float>(static_cast<int>(v));
+    const float f = v - t;
+    return f >= 0.5f ? t + 1.0f : (f <= -0.5f ? t - 1.0f : t);
+}
+
 } // namespace
 
 void SurfaceMap::Clear() {
@@ -246,8 +255,9 @@ bool SurfaceMap::Build(const Mesh& mesh, int width, int height, int dilation, st
                 if (distance[i] == kEmpty) continue;
                 const int ti = TileIndex(x, y);
                 Tile& tile = m_tiles[static_cast<size_t>(ti)];
-                const glm::vec3 q =
-                    glm::clamp(glm::round((points[i] - m_origin) / m_step), glm::vec3(0.0f), glm::vec3(65535.0f));
+                const glm::vec3 g = (points[i] - m_origin) / m_step;
+                const glm::vec3 q = glm::clamp(glm::vec3(RoundHalfAway(g.x), RoundHalfAway(g.y), RoundHalfAway(g.z)),
+                                               glm::vec3(0.0f), glm::vec3(65535.0f));
                 const size_t base = static_cast<size_t>(ti) * kTileTexels * 3 + (y % kTile) * kTile + (x % kTile);
                 m_q[base] = static_cast<uint16_t>(q.x);
                 m_q[base + kTileTexels] = static_cast<uint16_t>(q.y);

@@ -27,23 +27,21 @@ void AdPanel::BuildView() {
     rw::Canvas* canvas = MakeCanvas(transform(), "AdPanel", kAdOrder, /*receivesPresses=*/true);
     m_view->root = canvas->gameObject();
     // The backdrop takes every press, so the game underneath gets none.
-    rw::Image* backdrop = MakeImage(canvas, "Backdrop", Place::Stretch(), {0.06f, 0.07f, 0.09f, 0.98f});
+    rw::Image* backdrop = MakeImage(canvas, "Backdrop", Place::Stretch(), {kSurface.r, kSurface.g, kSurface.b, 0.98f});
     m_view->title = MakeText(backdrop, "Title", {{0.5f, 1}, {0.5f, 1}, {0.5f, 1}, {0, -40}, {900, 70}}, kTitle, 52,
                              rw::TextAnchor::MiddleCenter, true);
     m_view->detail = MakeText(backdrop, "Detail", {{0.5f, 1}, {0.5f, 1}, {0.5f, 1}, {0, -115}, {1100, 40}}, "", 24);
     auto learn = MakeButton(backdrop, "LearnMore", {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {640, 300}},
-                            "Learn more", {0.18f, 0.32f, 0.55f, 1}, [self] {
+                            "Learn more", {0.07f, 0.46f, 0.70f, 1}, [self] {
                                 if (self) self->Click();
                             });
     learn.label->fontSize = 36;
-    auto close = MakeButton(backdrop, "Close", {{1, 1}, {1, 1}, {1, 1}, {-24, -24}, {220, 56}}, "",
-                            {0.25f, 0.25f, 0.28f, 1}, [self] {
+    auto close = MakeButton(backdrop, "Close", {{1, 1}, {1, 1}, {1, 1}, {-24, -24}, {220, 56}}, "", kSecondary, [self] {
                                 if (self) self->Close();
                             });
     m_view->close = close.button;
     m_view->countdown = close.label;
-    auto skip = MakeButton(backdrop, "Skip", {{0, 0}, {0, 0}, {0, 0}, {24, 24}, {180, 56}}, "Skip",
-                           {0.25f, 0.25f, 0.28f, 1}, [self] {
+    auto skip = MakeButton(backdrop, "Skip", {{0, 0}, {0, 0}, {0, 0}, {24, 24}, {180, 56}}, "Skip", kSecondary, [self] {
                                if (self) self->Skip();
                            });
     m_view->skip = skip.button;

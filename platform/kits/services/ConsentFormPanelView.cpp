@@ -21,20 +21,21 @@ void ConsentFormPanel::BuildView() {
     rw::Canvas* canvas = MakeCanvas(transform(), "ConsentForm", kConsentOrder, /*receivesPresses=*/true);
     m_view->root = canvas->gameObject();
     rw::Image* dim = MakeImage(canvas, "Dim", Place::Stretch(), {0, 0, 0, 0.6f});
-    rw::Image* panel = MakeImage(dim, "Panel", {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {760, 420}},
-                                 {0.96f, 0.96f, 0.97f, 1});
+    rw::RoundedRect* panel =
+        MakePanel(dim, "Panel", {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {760, 420}}, kSurface, 26.0f);
+    panel->raycastTarget = true;  // presses on the card stay on it
     m_view->title = MakeText(panel, "Title", {{0.5f, 1}, {0.5f, 1}, {0.5f, 1}, {0, -30}, {680, 50}}, TitleText(), 34,
                              rw::TextAnchor::MiddleCenter, true);
-    m_view->title->color = {0.1f, 0.1f, 0.12f, 1};
+    m_view->title->color = kText;
     rw::Text* body = MakeText(panel, "Body", {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 20}, {680, 180}}, BodyText(), 24,
                               rw::TextAnchor::MiddleCenter);
-    body->color = {0.15f, 0.15f, 0.18f, 1};
+    body->color = kTextDim;
     MakeButton(panel, kAcceptText, {{0.5f, 0}, {0.5f, 0}, {0.5f, 0}, {150, 40}, {240, 64}}, kAcceptText,
-               {0.16f, 0.45f, 0.85f, 1}, [self] {
+               kAccent, [self] {
                    if (self) self->Accept();
                });
     MakeButton(panel, kRefuseText, {{0.5f, 0}, {0.5f, 0}, {0.5f, 0}, {-150, 40}, {240, 64}}, kRefuseText,
-               {0.45f, 0.47f, 0.5f, 1}, [self] {
+               kSecondary, [self] {
                    if (self) self->Refuse();
                });
 }

@@ -53,13 +53,33 @@ rw::Text* MakeText(rw::Component* parent, const char* name, const Place& place, 
     return label;
 }
 
+rw::RoundedRect* MakePanel(rw::Component* parent, const char* name, const Place& place, glm::vec4 color, float radius) {
+    rw::GameObject* go = rw::GameObject::Create(name, parent->transform());
+    auto* panel = go->AddComponent<rw::RoundedRect>();
+    panel->color = color;
+    panel->radius = radius;
+    panel->borderWidth = 1.5f;
+    panel->borderColor = {1.0f, 1.0f, 1.0f, 0.13f};
+    panel->shadowBlur = 18.0f;
+    panel->shadowOffset = {0.0f, -6.0f};
+    panel->shadowColor = {0.0f, 0.0f, 0.0f, 0.42f};
+    Arrange(go, place);
+    return panel;
+}
+
 LabelledButton MakeButton(rw::Component* parent, const char* name, const Place& place, const std::string& text,
                           glm::vec4 faceColor, std::function<void()> onClick) {
     LabelledButton b;
-    b.face = MakeImage(parent, name, place, faceColor);
+    b.face = MakePanel(parent, name, place, faceColor, 16.0f);
+    b.face->shadowBlur = 8.0f;
+    b.face->shadowOffset = {0.0f, -3.0f};
     b.button = b.face->gameObject()->AddComponent<rw::Button>();
+    b.button->targetGraphic = b.face;
+    b.button->colors.pressedColor = {0.6f, 0.68f, 0.75f, 1.0f};
     b.button->onClick.AddListener(std::move(onClick));
     b.label = MakeText(b.face, "Label", Place::Stretch(), text, 26, rw::TextAnchor::MiddleCenter, true);
+    const float luma = 0.2126f * faceColor.r + 0.7152f * faceColor.g + 0.0722f * faceColor.b;
+    if (luma > 0.45f) b.label->color = kTextOnLight;
     return b;
 }
 

@@ -19,7 +19,8 @@ void ToastPanel::BuildView() {
     m_view = new View;
     rw::Canvas* canvas = MakeCanvas(transform(), "Toast", kToastOrder, /*receivesPresses=*/false);
     m_view->root = canvas->gameObject();
-    rw::Image* strip = MakeImage(canvas, "Strip", {{0.5f, 0}, {0.5f, 0}, {0.5f, 0}, {0, 90}, {900, 64}}, {0.12f, 0.12f, 0.12f, 0.9f});
+    rw::RoundedRect* strip =
+        MakePanel(canvas, "Strip", {{0.5f, 0}, {0.5f, 0}, {0.5f, 0}, {0, 90}, {900, 64}}, {kSurface.r, kSurface.g, kSurface.b, 0.92f}, 32.0f);
     strip->raycastTarget = false;
     m_view->text = MakeText(strip, "Text", Place::Stretch(), "", 26);
 }

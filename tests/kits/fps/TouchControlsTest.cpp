@@ -581,3 +581,73 @@ TEST_F(TouchControlsTest, BindingsDoNotDriveUnreachableWidgets) {
 }
 
 } // namespace
+
+// Who plays decides what shows: keys, mouse or pad fade the widgets and show the
+// desktop-only objects; a finger (a device's or an injected one) brings them back.
+// Faded widgets stay reachable and fingers press them; the mouse goes through them.
+TEST_F(TouchControlsTest, DesktopInputFadesTheWidgetsAndAFingerBringsThemBack) {
+    GameObject* hints = GameObject::Create("KeyHints", controls->transform());
+    bindings->desktopOnly.push_back(hints);
+    bindings->hideTouchOnDesktop = true;
+    auto alpha = [](const Behaviour* w) { return CanvasGroup::Evaluate(w->gameObject()).alpha; };
+    auto toTouch = [&] {
+        Touch(40, TouchPhase::Began, kEmpty);
+        Touch(40, TouchPhase::Ended, kEmpty);
+        ASSERT_EQ(bindings->inputMode(), InputMode::Touch);
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> feed, undo;
+        bool desktop;
+    };
+    const std::vector<Case> cases = {
+        {"a key", [] { InputFeed::Key(KeyCode::R, true); }, [] { InputFeed::Key(KeyCode::R, false); }, true},
+        {"mouse motion", [] { InputFeed::MouseMove(kEmpty + glm::vec2(30, 0), {30, 0}); }, {}, true},
+        {"a nudge of the mouse", [] { InputFeed::MouseMove(kEmpty + glm::vec2(1, 0), {1, 0}); }, {}, false},
+        {"a pad button",
+         [] {
+             InputFeed::GamepadConnected(true);
+             InputFeed::GamepadButtonEvent(GamepadButton::South, true);
+         },
+         [] { InputFeed::GamepadButtonEvent(GamepadButton::South, false); }, true},
+        {"a pad stick", [] { InputFeed::GamepadAxisEvent(GamepadAxis::RightX, 0.8f); },
+         [] { InputFeed::GamepadAxisEvent(GamepadAxis::RightX, 0.0f); }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        toTouch();
+        EXPECT_EQ(alpha(spray), 1.0f);
+        EXPECT_FALSE(hints->activeSelf());
+        Frame(c.feed);
+        EXPECT_EQ(bindings->inputMode(), c.desktop ? InputMode::Desktop : InputMode::Touch);
+        for (const Behaviour* w : {static_cast<const Behaviour*>(spray), static_cast<const Behaviour*>(joy),
+                                   static_cast<const Behaviour*>(rotate)})
+            EXPECT_EQ(alpha(w), c.desktop ? 0.0f : 1.0f) << w->gameObject()->name();
+        EXPECT_EQ(hints->activeSelf(), c.desktop);
+        if (c.undo) Frame(c.undo);
+    }
+
+    // Desktop: a click where the spray button is presses nothing and captures.
+    Key(KeyCode::W, true);
+    Key(KeyCode::W, false);
+    ASSERT_EQ(bindings->inputMode(), InputMode::Desktop);
+    EXPECT_TRUE(spray->IsReachable());
+    Watch(spray);
+    Mouse(kSprayRect.center(), 1);
+    Mouse(kSprayRect.center(), -1);
+    for (const Seen& s : seen) EXPECT_FALSE(s.held) << "the mouse went through the unseen button";
+    EXPECT_TRUE(Input::pointerCaptured()) << "it was a click on the look field";
+    Key(KeyCode::Escape, true);
+    Key(KeyCode::Escape, false);
+
+    // An injected finger (the bot's) on the unseen button presses it and shows it.
+    seen.clear();
+    Frame([&] { InputFeed::InjectTouch(9001, TouchPhase::Began, kSprayRect.center()); });
+    Frame();
+    EXPECT_EQ(bindings->inputMode(), InputMode::Touch);
+    EXPECT_EQ(alpha(spray), 1.0f);
+    EXPECT_TRUE(spray->Held());
+    Frame([&] { InputFeed::InjectTouch(9001, TouchPhase::Ended, kSprayRect.center()); });
+    Frame();
+    EXPECT_FALSE(spray->Held());
+}

@@ -263,6 +263,34 @@ TEST_F(PreparedMaskCacheTest, HandsOutCopiesAndKeepsItsBoundLeastRecentlyUsedFir
     EXPECT_EQ(PreparedMaskCache::bytes(), 0u);
 }
 
+TEST_F(PreparedMaskCacheTest, GreyMasksAreHeldInAQuarterOfTheBytesAndEveryMaskComesBackExactly) {
+    auto cube = ProceduralMesh::Box({1, 1, 1}, ProceduralMesh::UvLayout::Atlas);
+    SurfaceMap map;
+    ASSERT_TRUE(map.Build(*cube, 128, 128, 2));
+    auto key = [&](uint32_t seed) {
+        GrimeSettings g;
+        g.seed = seed;
+        return PreparedMaskCache::KeyFor(*cube, 128, 128, 2, g);
+    };
+    std::vector<Color32> grey(128 * 128), colour(128 * 128);
+    for (size_t i = 0; i < grey.size(); ++i) {
+        const auto v = static_cast<uint8_t>(i * 37 % 256);
+        grey[i] = {v, v, v, v};
+        colour[i] = {v, v, v, v};
+    }
+    colour[5000] = {1, 2, 3, 4};  // one texel not grey: the whole mask is kept as it is
+    PreparedMaskCache::Store(key(1), grey, map);
+    const size_t greyBytes = PreparedMaskCache::bytes();
+    PreparedMaskCache::Store(key(2), colour, map);
+    const size_t colourBytes = PreparedMaskCache::bytes() - greyBytes;
+    EXPECT_EQ(colourBytes - greyBytes, grey.size() * 3) << "a grey mask keeps one byte a texel";
+    std::vector<Color32> got;
+    ASSERT_TRUE(PreparedMaskCache::Find(key(1), got, nullptr));
+    EXPECT_EQ(got, grey);
+    ASSERT_TRUE(PreparedMaskCache::Find(key(2), got, nullptr));
+    EXPECT_EQ(got, colour);
+}
+
 TEST_F(PreparedMaskCacheTest, ASceneBuiltAgainCopiesTheMaskAndPaintsLikeTheFirst) {
     auto make = [&] {
         runtime->BeginWakeBatch();
