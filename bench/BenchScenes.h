@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/Runtime.h"
 #include "engine/SceneManager.h"
+#include "game/washing/ChannelCounter_Optimized.h"
 
 namespace bench {
 
@@ -21,6 +23,18 @@ inline std::vector<std::string> LoadableScenes(const std::vector<std::string>& a
         std::printf("skipping %s: %s\n", name.c_str(), reserved ? "it has no content yet" : "no scene of that name");
     }
     return scenes;
+}
+
+// Every enabled dirt counter of the loaded scenes has its first count (and there is
+// one): the scene is interactive.
+inline bool Interactive() {
+    bool any = false;
+    for (ChannelCounter_Optimized* c : rw::FindObjectsOfType<ChannelCounter_Optimized>()) {
+        if (!c->isActiveAndEnabled()) continue;
+        any = true;
+        if (!c->isInitialized) return false;
+    }
+    return any;
 }
 
 } // namespace bench

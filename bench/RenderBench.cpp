@@ -150,16 +150,6 @@ void BM_SandboxFrameNoShadows(benchmark::State& state) {
     rw::QualitySettings::SetShadowDistance(distance);
 }
 
-// Every enabled dirt counter of the loaded scenes has its first count (and there is one).
-bool Interactive() {
-    bool any = false;
-    for (ChannelCounter_Optimized* c : rw::FindObjectsOfType<ChannelCounter_Optimized>()) {
-        if (!c->isActiveAndEnabled()) continue;
-        any = true;
-        if (!c->isInitialized) return false;
-    }
-    return any;
-}
 
 struct SceneLoad {
     double buildMs = 0.0, interactiveMs = 0.0;
@@ -200,7 +190,7 @@ void BM_SceneFrame(benchmark::State& state, std::string scene, int quality) {
         g_env->runtime->Step(kFrame);
         g_env->renderer->Finish();
         load.interactiveFrames = n + 1;
-        load.interactive = Interactive();
+        load.interactive = bench::Interactive();
         tick();
     }
     load.interactiveMs = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();

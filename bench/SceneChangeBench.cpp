@@ -61,16 +61,6 @@ struct Result {
 };
 std::vector<Result> g_results;
 
-// Every enabled counter of the loaded scenes has its first count (and there is one).
-bool Interactive() {
-    bool any = false;
-    for (ChannelCounter_Optimized* c : rw::FindObjectsOfType<ChannelCounter_Optimized>()) {
-        if (!c->isActiveAndEnabled()) continue;
-        any = true;
-        if (!c->isInitialized) return false;
-    }
-    return any;
-}
 
 void BM_SceneChange(benchmark::State& state, std::string from, std::string to, bool warm) {
     std::vector<double> ms, frameCounts;
@@ -94,7 +84,7 @@ void BM_SceneChange(benchmark::State& state, std::string from, std::string to, b
             const auto frameStart = Clock::now();
             g_runtime->Step(kFrame);
             ++n;
-            done = Interactive();
+            done = bench::Interactive();
             if (g_paced && !done)
                 while (Clock::now() - frameStart < std::chrono::duration<double>(kFrame)) {
                 }

@@ -8,6 +8,23 @@
 
 namespace rw {
 
+namespace {
+// Mono or stereo at a sample rate the mixer can resample; logs what is wrong.
+bool ValidFormat(std::string_view name, int channels, int frequency) {
+    if (channels != 1 && channels != 2) {
+        Log::Warning("AudioClip '" + std::string(name) + "': " + std::to_string(channels) +
+                     " channels; give mono (1) or stereo (2) samples");
+        return false;
+    }
+    if (frequency < 1000 || frequency > 384000) {
+        Log::Warning("AudioClip '" + std::string(name) + "': sample rate " + std::to_string(frequency) +
+                     " Hz is outside 1000..384000");
+        return false;
+    }
+    return true;
+}
+} // namespace
+
 AudioClip::AudioClip(std::string name, int channels, int frequency, std::vector<float> data)
     : m_name(std::move(name)), m_channels(channels), m_frequency(frequency),
       m_frames(static_cast<int>(data.size() / static_cast<std::size_t>(channels))), m_data(std::move(data)) {}
@@ -36,16 +53,7 @@ bool AudioClip::ready() const { return m_ready.load(std::memory_order_acquire); 
 
 std::shared_ptr<AudioClip> AudioClip::CreateLazy(std::string_view name, int channels, int frequency, int frames,
                                                  std::function<std::vector<float>()> make) {
-    if (channels != 1 && channels != 2) {
-        Log::Warning("AudioClip '" + std::string(name) + "': " + std::to_string(channels) +
-                     " channels; give mono (1) or stereo (2) samples");
-        return nullptr;
-    }
-    if (frequency < 1000 || frequency > 384000) {
-        Log::Warning("AudioClip '" + std::string(name) + "': sample rate " + std::to_string(frequency) +
-                     " Hz is outside 1000..384000");
-        return nullptr;
-    }
+    if (!ValidFormat(name, channels, frequency)) return nullptr;
     if (frames < 0 || !make) {
         Log::Warning("AudioClip '" + std::string(name) + "': a lazy clip needs a frame count >= 0 and a maker");
         return nullptr;
@@ -55,16 +63,7 @@ std::shared_ptr<AudioClip> AudioClip::CreateLazy(std::string_view name, int chan
 
 std::shared_ptr<AudioClip> AudioClip::Create(std::string_view name, int channels, int frequency,
                                              std::vector<float> interleavedSamples) {
-    if (channels != 1 && channels != 2) {
-        Log::Warning("AudioClip '" + std::string(name) + "': " + std::to_string(channels) +
-                     " channels; give mono (1) or stereo (2) samples");
-        return nullptr;
-    }
-    if (frequency < 1000 || frequency > 384000) {
-        Log::Warning("AudioClip '" + std::string(name) + "': sample rate " + std::to_string(frequency) +
-                     " Hz is outside 1000..384000");
-        return nullptr;
-    }
+    if (!ValidFormat(name, channels, frequency)) return nullptr;
     if (interleavedSamples.size() % static_cast<std::size_t>(channels) != 0) {
         Log::Warning("AudioClip '" + std::string(name) +
                      "': the sample count is not a whole number of stereo frames; pass L,R pairs");
